@@ -1,0 +1,31 @@
+# run-korvane: build, run and test on Debian 12. Each target installs what it
+# is missing with apt-get first.
+BUILD := build
+JOBS := $(shell nproc)
+DEPS := scripts/install-deps.sh
+
+.PHONY: all build run test bench fuzz clean
+
+all: build
+
+build:
+	@$(DEPS) build
+	@for arch in i686:win32 x86_64:win64; do \
+	    cmake -S . -B $(BUILD)/$${arch#*:} -DCMAKE_BUILD_TYPE=MinSizeRel \
+	        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$${arch%:*}.cmake >/dev/null || exit 1; \
+	    cmake --build $(BUILD)/$${arch#*:} -j $(JOBS) || exit 1; \
+	done
+	@echo "built $(BUILD)/win32/run-korvane.exe (shipped) and $(BUILD)/win64/run-korvane.exe"
+
+run: build
+	@$(DEPS) wine
+	@tests/wine/run-launcher.sh $(BUILD)
+
+test: build
+	@$(DEPS) wine test
+	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIN64_BUILD=$(abspath $(BUILD)/win64) >/dev/null
+	@cmake --build $(BUILD)/native -j $(JOBS)
+	@cd $(BUILD)/native && ctest --output-on-failure
+
+clean:
+	rm -rf $(BUILD)

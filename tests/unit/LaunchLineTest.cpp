@@ -1,0 +1,101 @@
+#include "LaunchLine.h"
+#include "WinArgv.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using launch::AddressProblem;
+using testing_support::SplitWindowsCommandLine;
+
+namespace {
+
+std::vector<std::string> IntendedArgv(const std::string& address, const std::string& path) {
+    return {"ps2client.exe", "-h", address, "execee", "host:/korvane.elf", "-cdimage=host:" + path};
+}
+
+struct LineCase {
+    const char* what;
+    const char* path;
+    const char* line;
+};
+
+const LineCase kLines[] = {
+    {"ordinary path, left as typed", R"(C:\Games\image.bin)",
+     R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\image.bin")"},
+    {"empty path", "", R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:")"},
+    {"spaces stay inside the quotes", R"(C:\My Games\x.bin)",
+     R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\My Games\x.bin")"},
+    {"trailing backslash is doubled", R"(C:\Games\)",
+     R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\\")"},
+    {"several trailing backslashes", R"(C:\\\)",
+     R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\\\\\\")"},
+    {"a quote is escaped", R"(C:\a"b.bin)",
+     R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\a\"b.bin")"},
+    {"backslashes before a quote", R"(C:\a\"b)",
+     R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\a\\\"b")"},
+    {"Cyrillic bytes pass unchanged", "C:\\Игры\\образ.bin",
+     "ps2client.exe -h 192.168.0.10 execee host:/korvane.elf \"-cdimage=host:C:\\Игры\\образ.bin\""},
+    {"UNC path keeps its leading backslashes", R"(\\server\share\x.img)",
+     R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:\\server\share\x.img")"},
+};
+
+TEST(BuildCommandLine, ExactLines) {
+    for (const auto& c : kLines) {
+        SCOPED_TRACE(c.what);
+        std::string line = launch::BuildCommandLine("192.168.0.10", c.path);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(SplitWindowsCommandLine(line), IntendedArgv("192.168.0.10", c.path));
+    }
+}
+
+TEST(BuildCommandLine, AddressStandsUnquoted) {
+    EXPECT_EQ(launch::BuildCommandLine("ps2.local", "a"),
+              R"(ps2client.exe -h ps2.local execee host:/korvane.elf "-cdimage=host:a")");
+}
+
+// Every path, however hostile, must come back as the one intended argument.
+TEST(BuildCommandLine, GeneratedPathsSplitBackExactly) {
+    const std::string alphabet[] = {"\\", "\\", "\\", "\"", " ", "\t", "\n", "a", "Z", ":", "/",
+                                    "-", "=", "я", "é", "\xF0\x9F\x8E\xAE", "''", "%"};
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    for (int round = 0; round < 20000; ++round) {
+        std::string path;
+        for (int i = length(rng); i > 0; --i) path += alphabet[pick(rng)];
+        std::string line = launch::BuildCommandLine("10.0.0.2", path);
+        ASSERT_EQ(SplitWindowsCommandLine(line), IntendedArgv("10.0.0.2", path)) << line;
+    }
+}
+
+TEST(CheckAddress, Cases) {
+    struct Case {
+        const char* typed;
+        const char* text;
+        AddressProblem problem;
+    };
+    const Case cases[] = {
+        {"192.168.0.10", "192.168.0.10", AddressProblem::None},
+        {"  192.168.0.10\t\r\n", "192.168.0.10", AddressProblem::None},
+        {"ps2.local", "ps2.local", AddressProblem::None},
+        {"", "", AddressProblem::Empty},
+        {" \t ", "", AddressProblem::Empty},
+        {"192.168.0.10 extra", "192.168.0.10 extra", AddressProblem::Splits},
+        {"192.168.\t0.10", "192.168.\t0.10", AddressProblem::Splits},
+        {"192.168.0.10\"", "192.168.0.10\"", AddressProblem::Splits},
+        {"a\nb", "a\nb", AddressProblem::Splits},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        launch::Address a = launch::CheckAddress(c.typed);
+        EXPECT_EQ(a.text, c.text);
+        EXPECT_EQ(a.problem, c.problem);
+        if (a.problem == AddressProblem::None) {
+            EXPECT_EQ(SplitWindowsCommandLine(launch::BuildCommandLine(a.text, "x")),
+                      IntendedArgv(a.text, "x"));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# One Wine session for the tests: our own prefix, our own Xvfb display.
+#   wine.sh up STATE_DIR      make the prefix if needed, start Xvfb and a wineserver
+#   wine.sh exec STATE_DIR PROGRAM [ARGS...]   run a Windows program in that session
+#   wine.sh down STATE_DIR    stop this session's wineserver and Xvfb, by pid
+set -euo pipefail
+
+cmd=$1 state=$(realpath -m "$2")
+shift 2
+
+export WINEPREFIX=$state/prefix
+export WINELOADER=/usr/lib/wine/wine64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+WINESERVER=/usr/lib/wine/wineserver64
+export WINESERVER
+
+case $cmd in
+up)
+    mkdir -p "$state"
+    # A display of our own: the first free number from 91 up.
+    display=91
+    while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+    echo $! >"$state/xvfb.pid"
+    echo ":$display" >"$state/display"
+    for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
+    export DISPLAY=:$display
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        "$WINELOADER" wineboot -i >"$state/wineboot.log" 2>&1
+        # No window manager here: let Wine draw the frames itself.
+        "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
+    "$WINESERVER" -p  # persistent: tests start many short processes
+    ;;
+exec)
+    DISPLAY=$(cat "$state/display") exec "$WINELOADER" "$@"
+    ;;
+down)
+    "$WINESERVER" -k 2>/dev/null || true
+    if [[ -f $state/xvfb.pid ]]; then
+        kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
+        rm -f "$state/xvfb.pid"
+    fi
+    ;;
+*)
+    echo "usage: wine.sh up|exec|down STATE_DIR ..." >&2
+    exit 2
+    ;;
+esac

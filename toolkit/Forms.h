@@ -1,0 +1,229 @@
+// A small form toolkit over plain Win32: a window and its controls are made
+// from a description held as data, and each control handles its own
+// notifications. Text is UTF-8, as the form code expects.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk {
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+class TForm;
+class TComponent;
+
+// A click handler bound by the description: calls a method of the form.
+using TNotifyEvent = void (*)(TForm& form, TObject* sender);
+
+enum class TAlignment : unsigned char { taLeftJustify, taCenter };
+
+struct TFontDesc {
+    const char* name;
+    int height;  // negative: character height in pixels
+    BYTE charset;
+    COLORREF color;
+    BYTE pitch;
+    BYTE quality;
+};
+
+struct TBounds {
+    int left, top, width, height;
+};
+
+// One stored component; what a class does not use it leaves alone.
+struct TComponentDesc {
+    const char* name;
+    TComponent* (*create)(TForm& owner);  // makes the object and sets the form's field
+    TBounds bounds{};
+    const char* text = "";  // Text, Caption, or a dialog's Filter
+    const char* hint = "";
+    bool showHint = false;
+    int tabOrder = -1;  // -1: takes no focus
+    TAlignment alignment = TAlignment::taLeftJustify;
+    bool wordWrap = false;
+    const TFontDesc* font = nullptr;  // nullptr: the form's font
+    TNotifyEvent onClick = nullptr;
+};
+
+struct TFormDesc {
+    const char* className;
+    const char* caption;
+    TBounds bounds;  // screen position and client size
+    std::span<const TComponentDesc> components;
+};
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(TForm& owner) : Owner(owner) {}
+    virtual void Load(const TComponentDesc& desc) { Name = desc.name; }
+
+    TForm& Owner;
+    std::string Name;
+};
+
+class TControl : public TComponent {
+public:
+    using TComponent::TComponent;
+
+    HWND Handle() const { return handle_; }
+    int TabOrder() const { return tabOrder_; }
+    std::string Text() const;
+    void SetText(std::string_view text);
+
+    // Notifications the form passes on to the control that sent them.
+    virtual void Command(WORD /*code*/) {}
+    virtual HBRUSH CtlColor(HDC /*dc*/) { return nullptr; }
+
+protected:
+    void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
+                      const TComponentDesc& desc);
+
+private:
+    HWND handle_ = nullptr;
+    int tabOrder_ = -1;
+};
+
+class TEdit : public TControl {
+public:
+    using TControl::TControl;
+    void Load(const TComponentDesc& desc) override;
+};
+
+class TButton : public TControl {
+public:
+    using TControl::TControl;
+    void Load(const TComponentDesc& desc) override;
+    void Command(WORD code) override;
+
+    TNotifyEvent OnClick = nullptr;
+};
+
+class TLabel : public TControl {
+public:
+    using TControl::TControl;
+    ~TLabel() override;
+    void Load(const TComponentDesc& desc) override;
+    HBRUSH CtlColor(HDC dc) override;
+
+private:
+    void AutoSize(const TComponentDesc& desc);
+
+    HFONT ownFont_ = nullptr;
+    COLORREF color_ = CLR_INVALID;  // CLR_INVALID: the system's text colour
+};
+
+class TOpenDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+    void Load(const TComponentDesc& desc) override;
+    // Shows the dialog over the form; true when the user confirmed a file.
+    bool Execute();
+
+    std::string Filter;
+    std::string Title = "Open existing file";
+    std::string FileName;  // the last confirmed file
+};
+
+class TForm : public TObject {
+public:
+    explicit TForm(const TFormDesc& desc) : desc_(desc) {}
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    // Makes the window and its components from the description.
+    void CreateWnd();
+    HWND Handle() const { return handle_; }
+    HFONT Font() const { return font_; }
+    void AddHint(const TControl& control, std::string_view hint);
+    // A message box titled like the window and owned by it.
+    int ShowMessage(std::string_view text, UINT flags) const;
+
+    template <class T>
+    T* Own(std::unique_ptr<T> component) {
+        T* raw = component.get();
+        components_.push_back(std::move(component));
+        return raw;
+    }
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void OnActivate(WPARAM wp);
+    void OnCommand(HWND from, WORD code);
+    LRESULT OnCtlColorStatic(HDC dc, HWND from);
+    void ApplyTabOrder();
+    TControl* ControlOf(HWND child) const;
+
+    const TFormDesc& desc_;
+    HWND handle_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    HFONT font_ = nullptr;
+    std::vector<std::unique_ptr<TComponent>> components_;
+};
+
+class TApplication {
+public:
+    // Common controls and the application icon "MAINICON".
+    void Initialize();
+    // The first form created is the main form: closing it ends Run.
+    template <class F>
+    void CreateForm(F*& ref) {
+        auto form = std::make_unique<F>();
+        form->CreateWnd();
+        ref = form.get();
+        forms_.push_back(std::move(form));
+    }
+    void Run();
+    // Reports the exception in flight and lets the loop go on.
+    void HandleException(HWND owner);
+
+    HICON IconLarge = nullptr;
+    HICON IconSmall = nullptr;
+    // When set, called instead of showing the message box.
+    void (*OnException)(const std::string& message) = nullptr;
+
+private:
+    std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+extern TApplication Application;
+
+// Binding helpers for descriptions: Create<&TForm1::edPath> makes a TEdit
+// and stores it in the field; Handler<&TForm1::btnRunClick> calls the method.
+template <class>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T* C::*> {
+    using Owner = C;
+    using Type = T;
+};
+template <class C>
+struct MemberOf<void (C::*)(TObject*)> {
+    using Owner = C;
+};
+
+template <auto Field>
+TComponent* Create(TForm& form) {
+    using M = MemberOf<decltype(Field)>;
+    auto* component = form.Own(std::make_unique<typename M::Type>(form));
+    static_cast<typename M::Owner&>(form).*Field = component;
+    return component;
+}
+
+template <auto Method>
+void Handler(TForm& form, TObject* sender) {
+    (static_cast<typename MemberOf<decltype(Method)>::Owner&>(form).*Method)(sender);
+}
+
+}  // namespace tk

@@ -1,0 +1,101 @@
+#include "Unit1.h"
+
+#include "LaunchLine.h"
+#include "Process.h"
+#include "Product.h"
+#include "Text.h"
+
+using tk::Create;
+using tk::Handler;
+using tk::TAlignment;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const tk::TFontDesc kWarningFont{
+    .name = "Arial",
+    .height = -19,
+    .charset = RUSSIAN_CHARSET,
+    .color = RGB(255, 0, 0),
+    .pitch = VARIABLE_PITCH,
+    .quality = DRAFT_QUALITY,
+};
+
+// The whole window, in creation order (which is also the tab order).
+const tk::TComponentDesc kComponents[] = {
+    {.name = "edPath", .create = Create<&TForm1::edPath>, .bounds = {8, 72, 272, 21},
+     .hint = "Путь к образу диска с игрой для PS1", .tabOrder = 0},
+    {.name = "btnRun", .create = Create<&TForm1::btnRun>, .bounds = {205, 104, 75, 25},
+     .text = "Запустить", .tabOrder = 1, .onClick = Handler<&TForm1::btnRunClick>},
+    {.name = "btnOpen", .create = Create<&TForm1::btnOpen>, .bounds = {128, 104, 75, 25},
+     .text = "Открыть", .tabOrder = 2, .onClick = Handler<&TForm1::btnOpenClick>},
+    {.name = "Label2", .create = Create<&TForm1::Label2>, .bounds = {16, 15, 101, 14},
+     .text = "IP-адрес приставки"},
+    {.name = "edIP", .create = Create<&TForm1::edIP>, .bounds = {128, 8, 152, 21},
+     .text = "192.168.0.10", .hint = "Введите IP-адрес приставки", .showHint = true,
+     .tabOrder = 3},
+    {.name = "Label3", .create = Create<&TForm1::Label3>, .bounds = {16, 48, 106, 14},
+     .text = "Путь к образу диска"},
+    {.name = "Button1", .create = Create<&TForm1::Button1>, .bounds = {208, 248, 75, 25},
+     .text = "О программе", .tabOrder = 4, .onClick = Handler<&TForm1::Button1Click>},
+    {.name = "Label1", .create = Create<&TForm1::Label1>, .bounds = {8, 144, 273, 89},
+     .text = "Программа работать не будет, если в пути к образу диска будут встречаться "
+             "русские символы",
+     .alignment = TAlignment::taCenter, .wordWrap = true, .font = &kWarningFont},
+    {.name = "Label4", .create = Create<&TForm1::Label4>, .bounds = {104, 256, 70, 14},
+     .text = PRODUCT_CREDIT},
+    {.name = "OpenDialog1", .create = Create<&TForm1::OpenDialog1>, .bounds = {112, 96, 0, 0},
+     .text = "bin,img"},
+};
+
+const tk::TFormDesc kForm1{
+    .className = "TForm1",
+    .caption = "Run  korvane",
+    .bounds = {431, 279, 291, 277},
+    .components = kComponents,
+};
+
+}  // namespace
+
+TForm1::TForm1() : TForm(kForm1) {}
+
+void TForm1::Warn(std::string_view text) const { ShowMessage(text, MB_OK | MB_ICONWARNING); }
+
+void TForm1::btnOpenClick(tk::TObject*) {
+    if (OpenDialog1->Execute()) edPath->SetText(OpenDialog1->FileName);
+}
+
+void TForm1::btnRunClick(tk::TObject*) {
+    launch::Address address = launch::CheckAddress(edIP->Text());
+    if (address.problem == launch::AddressProblem::Empty)
+        return Warn("Введите IP-адрес приставки.");
+    if (address.problem == launch::AddressProblem::Splits)
+        return Warn("IP-адрес приставки не должен содержать пробелов и кавычек.");
+    if (!tk::FitsAnsiCodePage(tk::Widen(address.text)))
+        return Warn("IP-адрес приставки содержит символы, которые ps2client не сможет прочитать.");
+
+    // ps2client reads its command line in the ANSI code page; a path that
+    // does not fit it can still go by its short name.
+    std::wstring path = tk::Widen(edPath->Text());
+    if (!tk::FitsAnsiCodePage(path)) {
+        path = tk::ShortPathOf(path);
+        if (path.empty() || !tk::FitsAnsiCodePage(path))
+            return Warn(
+                "В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
+                "а короткого имени у этого файла нет.\n\n"
+                "Переименуйте файл или папку так, чтобы в пути были только латинские буквы "
+                "и цифры.");
+    }
+
+    std::string line = launch::BuildCommandLine(address.text, tk::Narrow(path));
+    if (DWORD error = tk::StartProcess(tk::Widen(line)))
+        Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
+}
+
+void TForm1::Button1Click(tk::TObject*) {
+    MessageBoxW(Handle(),
+                tk::Widen(PRODUCT_DESCRIPTION "\nВерсия " PRODUCT_VERSION "\n\n" PRODUCT_CREDIT)
+                    .c_str(),
+                L"О программе", MB_OK | MB_ICONINFORMATION);
+}
