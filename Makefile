@@ -23,7 +23,11 @@ run: build
 
 test: build
 	@$(DEPS) wine test
-	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIN64_BUILD=$(abspath $(BUILD)/win64) >/dev/null
+	@cmake -S tests/windows -B $(BUILD)/wintests -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-x86_64-posix.cmake) >/dev/null
+	@cmake --build $(BUILD)/wintests -j $(JOBS)
+	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DWIN64_BUILD=$(abspath $(BUILD)/win64) -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
 	@cd $(BUILD)/native && ctest --output-on-failure
 

@@ -26,12 +26,15 @@ up)
     echo ":$display" >"$state/display"
     for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
     export DISPLAY=:$display
-    if [[ ! -f $WINEPREFIX/system.reg ]]; then
-        "$WINELOADER" wineboot -i >"$state/wineboot.log" 2>&1
-        # No window manager here: let Wine draw the frames itself.
-        "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    fi
-    "$WINESERVER" -p  # persistent: tests start many short processes
+    # One persistent server for the whole run: the tests start many short
+    # processes. It keeps no standard stream of ours open.
+    mkdir -p "$WINEPREFIX"
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+    # Start Wine's own services now, away from our caller's output: a
+    # service started later by a test would hold the test's output open.
+    "$WINELOADER" wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+    # No window manager here: let Wine draw the frames itself.
+    "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
     ;;
 exec)
     DISPLAY=$(cat "$state/display") exec "$WINELOADER" "$@"

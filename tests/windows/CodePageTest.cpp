@@ -1,0 +1,102 @@
+// Paths outside ASCII: what reaches ps2client depends on the system's ANSI
+// code page, which Wine takes from the locale. Each suite runs under its own.
+#include "Driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::wstring kRun = L"Запустить";
+const std::wstring kUnreadable =
+    L"В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
+    L"а короткого имени у этого файла нет.";
+
+std::string Slurp(const std::wstring& path) {
+    std::string data;
+    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+        char chunk[256];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) data.append(chunk, n);
+        fclose(f);
+    }
+    return data;
+}
+
+// A file under a Cyrillic folder in the sandbox, holding its own name.
+std::wstring MakeImage(const Sandbox& box, const std::wstring& folder, const std::wstring& name) {
+    std::wstring dir = box.Dir() + L"\\" + folder;
+    CreateDirectoryW(dir.c_str(), nullptr);
+    std::wstring path = dir + L"\\" + name;
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    fputs(Utf8(path).c_str(), f);
+    fclose(f);
+    return path;
+}
+
+void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path) {
+    Type(app.PathEdit(), path);
+    Click(app.Button(kRun));
+    HWND message = app.WaitMessageBox();
+    ASSERT_TRUE(message) << Utf8(path);
+    EXPECT_EQ(MessageText(message).rfind(kUnreadable, 0), 0u) << Utf8(MessageText(message));
+    Dismiss(message);
+    EXPECT_EQ(TextOf(app.PathEdit()), path);
+    Settle(500);
+    EXPECT_TRUE(box.Calls().empty());
+}
+
+class Cp1251 : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(GetACP(), 1251u) << "run this suite under the Russian locale"; }
+};
+
+TEST_F(Cp1251, CyrillicPathArrivesIntact) {
+    Sandbox box(L"cp1251");
+    Launcher app(box.Launcher());
+    const std::wstring path = L"C:\\Игры\\Ёжик в тумане.bin";
+    Type(app.PathEdit(), path);
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].acp, 1251u);
+    EXPECT_EQ(calls[0].commandLine,
+              "ps2client.exe -h 192.168.0.10 execee host:/korvane.elf \"-cdimage=host:" + Utf8(path) + "\"");
+    ASSERT_EQ(calls[0].argv.size(), 6u);
+    EXPECT_EQ(calls[0].argv[5], "-cdimage=host:C:\\\xC8\xE3\xF0\xFB\\\xA8\xE6\xE8\xEA \xE2 "
+                                "\xF2\xF3\xEC\xE0\xED\xE5.bin");
+}
+
+TEST_F(Cp1251, CharactersOutsideTheCodePageAreRefused) {
+    Sandbox box(L"cp1251-outside");
+    Launcher app(box.Launcher());
+    ExpectRefused(app, box, L"C:\\Spiele\\Überlauf.bin");
+}
+
+class Cp1252 : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(GetACP(), 1252u) << "run this suite under the Western code page"; }
+};
+
+TEST_F(Cp1252, CyrillicPathGoesByItsShortName) {
+    Sandbox box(L"cp1252-short");
+    const std::wstring image = MakeImage(box, L"Игры", L"образ диска.bin");
+    Launcher app(box.Launcher());
+    Type(app.PathEdit(), image);
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].argv.size(), 6u);
+    const std::string prefix = "-cdimage=host:";
+    ASSERT_EQ(calls[0].argv[5].rfind(prefix, 0), 0u);
+    std::string received = calls[0].argv[5].substr(prefix.size());
+    for (unsigned char c : received) EXPECT_LT(c, 0x80) << received;
+    // The name it got opens the file the user chose.
+    EXPECT_EQ(Slurp(std::wstring(received.begin(), received.end())), Utf8(image));
+}
+
+TEST_F(Cp1252, CyrillicPathWithoutShortNameIsRefused) {
+    Sandbox box(L"cp1252-missing");
+    Launcher app(box.Launcher());
+    ExpectRefused(app, box, L"C:\\Нет такой папки\\образ.bin");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Drives the real launcher as a user would: starts it, types into its
+// fields, clicks its buttons, reads its message boxes, and reads what the
+// recording ps2client stand-in was started with.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+std::wstring EnvOr(const wchar_t* name, const std::wstring& fallback = L"");
+std::string Utf8(const std::wstring& text);
+std::string Ansi(const std::wstring& text);  // in the ANSI code page, as a C program sees it
+
+// What one start of the stand-in recorded.
+struct Call {
+    unsigned acp = 0;
+    std::string commandLine;  // UTF-8
+    std::string cwd;          // UTF-8
+    std::vector<std::string> argv;  // the C runtime's narrow argv, raw bytes
+};
+
+// A folder of its own for one test, holding a copy of the launcher and,
+// unless told otherwise, the stand-in ps2client.exe.
+class Sandbox {
+public:
+    explicit Sandbox(const std::wstring& name, bool withStandin = true);
+    const std::wstring& Dir() const { return dir_; }
+    std::wstring Launcher() const { return dir_ + L"\\run-korvane.exe"; }
+    std::vector<Call> Calls() const;
+    // Waits until at least count calls are recorded (or times out).
+    std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = 15000) const;
+
+private:
+    std::wstring dir_;
+};
+
+class Launcher {
+public:
+    explicit Launcher(const std::wstring& exe);
+    ~Launcher();
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+
+    HWND Window() const { return window_; }
+    DWORD ProcessId() const { return process_.dwProcessId; }
+    bool Running() const;
+    // A child by its place in the client area, as the layout puts it.
+    HWND ChildAt(int x, int y) const;
+    HWND Button(const std::wstring& caption) const;
+    HWND Focus() const;
+    // A message box owned by the window, or null when none shows up in time.
+    HWND WaitMessageBox(DWORD timeoutMs = 5000) const;
+    bool Close(DWORD timeoutMs = 10000);
+
+    HWND PathEdit() const { return ChildAt(10, 75); }
+    HWND AddressEdit() const { return ChildAt(130, 10); }
+
+private:
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+std::wstring TextOf(HWND window);
+std::wstring ClassOf(HWND window);
+std::wstring MessageText(HWND box);  // the message of a message box
+void Dismiss(HWND box);              // presses its OK button
+
+// Real input, through the system's input queue.
+void MoveMouse(HWND over);
+void Click(HWND control);
+void Key(WORD vk, bool shift = false);
+void Type(HWND edit, const std::wstring& text);  // replaces the field's text
+void Settle(DWORD ms = 300);                      // lets the launcher catch up

@@ -1,0 +1,249 @@
+// The launcher, end to end, under the system's ANSI code page 1252.
+#include "Driver.h"
+#include "Screen.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::wstring kWindowTitle = L"Run  korvane";
+const std::wstring kRun = L"Запустить";
+const std::wstring kAbout = L"О программе";
+
+std::vector<std::string> Argv(const std::string& address, const std::wstring& path) {
+    return {"ps2client.exe", "-h", address, "execee", "host:/korvane.elf", Ansi(L"-cdimage=host:" + path)};
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(GetACP(), 1252u) << "run this suite under the Western code page"; }
+};
+
+TEST_F(LauncherTest, WindowAsTheUserSeesIt) {
+    Sandbox box(L"layout");
+    Launcher app(box.Launcher());
+    HWND w = app.Window();
+    EXPECT_EQ(TextOf(w), kWindowTitle);
+    RECT frame, client;
+    GetWindowRect(w, &frame);
+    GetClientRect(w, &client);
+    EXPECT_EQ(frame.left, 431);
+    EXPECT_EQ(frame.top, 279);
+    EXPECT_EQ(client.right, 291);
+    EXPECT_EQ(client.bottom, 277);
+
+    struct Expected {
+        POINT at;
+        const wchar_t* cls;
+        RECT rect;
+        const wchar_t* text;
+    };
+    const Expected controls[] = {
+        {{10, 75}, L"Edit", {8, 72, 280, 93}, L""},
+        {{130, 10}, L"Edit", {128, 8, 280, 29}, L"192.168.0.10"},
+        {{210, 107}, L"Button", {205, 104, 280, 129}, L"Запустить"},
+        {{130, 107}, L"Button", {128, 104, 203, 129}, L"Открыть"},
+        {{210, 250}, L"Button", {208, 248, 283, 273}, L"О программе"},
+    };
+    for (const auto& c : controls) {
+        HWND child = app.ChildAt(c.at.x, c.at.y);
+        ASSERT_TRUE(child) << Utf8(c.text);
+        EXPECT_EQ(ClassOf(child), c.cls);
+        EXPECT_EQ(TextOf(child), c.text);
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_TRUE(EqualRect(&r, &c.rect)) << Utf8(c.text) << " at " << r.left << "," << r.top << " "
+                                             << r.right << "," << r.bottom;
+    }
+
+    // The warning is red, and tall enough for every line of its text.
+    HWND warning = app.ChildAt(140, 150);
+    ASSERT_EQ(ClassOf(warning), L"Static");
+    std::wstring text = TextOf(warning);
+    EXPECT_EQ(text, L"Программа работать не будет, если в пути к образу диска будут встречаться русские символы");
+    // Laid out in Arial at 19 px, the text needs some lines; the last of
+    // them must be drawn, in red, inside the label.
+    RECT lr;
+    GetWindowRect(warning, &lr);
+    EXPECT_EQ(lr.right - lr.left, 273);
+    HFONT arial = CreateFontW(-19, 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
+                              VARIABLE_PITCH, L"Arial");
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, arial);
+    RECT need{0, 0, 273, 0};
+    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(arial);
+    const int lines = need.bottom / tm.tmHeight;
+    EXPECT_GE(lines, 3) << "the warning wraps";
+    EXPECT_GE(lr.bottom - lr.top, need.bottom);
+
+    Pixels shot = Capture(w);
+    auto redIn = [&](int top, int bottom) {
+        int red = 0;
+        for (int y = top - frame.top; y < bottom - frame.top; ++y)
+            for (int x = lr.left - frame.left; x < lr.right - frame.left; ++x) {
+                uint32_t p = shot.At(x, y);
+                if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++red;
+            }
+        return red;
+    };
+    EXPECT_GT(redIn(lr.top, lr.bottom), 1000) << "the warning is drawn in red";
+    const int lastLine = lr.top + (lines - 1) * tm.tmHeight;
+    EXPECT_GT(redIn(lastLine, lastLine + tm.tmHeight), 100) << "its last line is shown";
+    std::wstring artifact = EnvOr(L"KORVANE_ARTIFACTS") + L"\\window.png";
+    EXPECT_TRUE(SavePng(shot, artifact));
+}
+
+TEST_F(LauncherTest, KeyboardFollowsTabOrderAndEnterPressesNothing) {
+    Sandbox box(L"keyboard");
+    Launcher app(box.Launcher());
+    HWND path = app.PathEdit(), address = app.AddressEdit();
+    EXPECT_EQ(app.Focus(), path) << "focus starts in the path field";
+    const HWND order[] = {app.Button(kRun), app.Button(L"Открыть"), address, app.Button(kAbout), path};
+    for (HWND next : order) {
+        Key(VK_TAB);
+        EXPECT_EQ(app.Focus(), next) << Utf8(TextOf(next));
+    }
+    Key(VK_TAB, true);
+    EXPECT_EQ(app.Focus(), app.Button(kAbout)) << "Shift+Tab goes back";
+
+    for (HWND field : {path, address}) {
+        Click(field);
+        Key(VK_RETURN);
+        Key(VK_ESCAPE);
+    }
+    EXPECT_FALSE(app.WaitMessageBox(500));
+    EXPECT_TRUE(app.Running());
+    EXPECT_TRUE(box.Calls().empty());
+}
+
+TEST_F(LauncherTest, OnlyTheAddressShowsItsHint) {
+    Sandbox box(L"hint");
+    Launcher app(box.Launcher());
+    auto visibleTip = [&]() -> std::wstring {
+        for (int i = 0; i < 40; ++i) {
+            for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == app.ProcessId() && ClassOf(w) == L"tooltips_class32" && IsWindowVisible(w))
+                    return TextOf(w);
+            }
+            Sleep(50);
+        }
+        return L"";
+    };
+    MoveMouse(app.PathEdit());
+    EXPECT_EQ(visibleTip(), L"");
+    MoveMouse(app.AddressEdit());
+    EXPECT_EQ(visibleTip(), L"Введите IP-адрес приставки");
+}
+
+TEST_F(LauncherTest, RunStartsPs2clientWithTheExactLine) {
+    Sandbox box(L"run");
+    Launcher app(box.Launcher());
+    const std::wstring path = L"C:\\Games\\image.bin";
+    Type(app.PathEdit(), path);
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].commandLine,
+              R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\image.bin")");
+    EXPECT_EQ(calls[0].argv, Argv("192.168.0.10", path));
+    EXPECT_EQ(TextOf(app.PathEdit()), path) << "Run leaves the fields alone";
+    EXPECT_FALSE(app.WaitMessageBox(300));
+}
+
+TEST_F(LauncherTest, AwkwardPathsArriveAsOneArgument) {
+    Sandbox box(L"awkward");
+    Launcher app(box.Launcher());
+    Type(app.AddressEdit(), L"  10.0.0.7 ");
+    const std::wstring paths[] = {L"", L"C:\\My Games\\x.bin", L"C:\\Games\\", L"C:\\a\\\\\\", L"C:\\a\"b.bin"};
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        Type(app.PathEdit(), paths[i]);
+        Click(app.Button(kRun));
+        auto calls = box.WaitForCalls(i + 1);
+        ASSERT_EQ(calls.size(), i + 1);
+    }
+    auto calls = box.Calls();
+    for (const std::wstring& path : paths) {
+        auto expected = Argv("10.0.0.7", path);
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const Call& c) { return c.argv == expected; }))
+            << Utf8(path);
+    }
+}
+
+TEST_F(LauncherTest, TwoPressesStartTwoProcesses) {
+    Sandbox box(L"twice");
+    Launcher app(box.Launcher());
+    Click(app.Button(kRun));
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].argv, calls[1].argv);
+}
+
+TEST_F(LauncherTest, RefusedAddressesStartNothing) {
+    Sandbox box(L"address");
+    Launcher app(box.Launcher());
+    const struct {
+        std::wstring typed;
+        std::wstring message;
+    } cases[] = {
+        {L"", L"Введите IP-адрес приставки."},
+        {L"   ", L"Введите IP-адрес приставки."},
+        {L"192.168.0.10 -h 10.0.0.1", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
+        {L"192.168.0.10\"", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
+    };
+    Type(app.PathEdit(), L"C:\\x.bin");
+    for (const auto& c : cases) {
+        Type(app.AddressEdit(), c.typed);
+        Click(app.Button(kRun));
+        HWND message = app.WaitMessageBox();
+        ASSERT_TRUE(message) << Utf8(c.typed);
+        EXPECT_EQ(TextOf(message), kWindowTitle);
+        EXPECT_EQ(MessageText(message), c.message);
+        Dismiss(message);
+        EXPECT_EQ(TextOf(app.AddressEdit()), c.typed) << "the field is left as typed";
+    }
+    Settle(500);
+    EXPECT_TRUE(box.Calls().empty());
+}
+
+TEST_F(LauncherTest, MissingPs2clientIsReported) {
+    Sandbox box(L"missing", /*withStandin=*/false);
+    Launcher app(box.Launcher());
+    Click(app.Button(kRun));
+    HWND message = app.WaitMessageBox();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(MessageText(message).rfind(L"Не удалось запустить ps2client.exe:\n", 0), 0u) << Utf8(MessageText(message));
+    EXPECT_GT(MessageText(message).size(), 40u) << "with the system's reason";
+    Dismiss(message);
+    EXPECT_TRUE(app.Running());
+    Click(app.Button(kRun));
+    message = app.WaitMessageBox();
+    EXPECT_TRUE(message) << "and again on the next press";
+}
+
+TEST_F(LauncherTest, AboutShowsTheProgramAndChangesNothing) {
+    Sandbox box(L"about");
+    Launcher app(box.Launcher());
+    Type(app.PathEdit(), L"D:\\x.img");
+    Click(app.Button(kAbout));
+    HWND about = app.WaitMessageBox();
+    ASSERT_TRUE(about);
+    std::wstring text = MessageText(about);
+    EXPECT_NE(text.find(L"Программа для запуска эмулятора korvane"), std::wstring::npos);
+    EXPECT_NE(text.find(L"0.0.0.0"), std::wstring::npos);
+    EXPECT_NE(text.find(TextOf(app.ChildAt(110, 260))), std::wstring::npos) << "the credit line";
+    Dismiss(about);
+    EXPECT_EQ(TextOf(app.PathEdit()), L"D:\\x.img");
+    EXPECT_EQ(TextOf(app.AddressEdit()), L"192.168.0.10");
+    EXPECT_TRUE(box.Calls().empty());
+}
+
+}  // namespace
