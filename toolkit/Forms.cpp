@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <exception>
@@ -129,8 +130,59 @@ void TOpenDialog::Load(const TComponentDesc& desc) {
     Filter = desc.text;
 }
 
+namespace {
+
+// "label|pattern|label|pattern..." as the dialog wants it: NUL-separated
+// pairs, NUL-terminated. A label without a pattern lists every file.
+std::wstring DialogFilter(std::string_view filter) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    if (parts.size() % 2) parts.emplace_back();
+    std::wstring out;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        out += Widen(parts[i]) + L'\0';
+        out += (parts[i + 1].empty() ? std::wstring(L"*.*") : Widen(parts[i + 1])) + L'\0';
+    }
+    return out + L'\0';
+}
+
+}  // namespace
+
 bool TOpenDialog::Execute() {
-    return false;
+    // Room for the longest path the system allows.
+    std::vector<wchar_t> file(32768, L'\0');
+    std::wstring last = Widen(FileName), folder;
+    size_t slash = last.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) {
+        folder = last.substr(0, slash + 1);
+        last.erase(0, slash + 1);
+    }
+    last.copy(file.data(), std::min(last.size(), file.size() - 1));
+
+    std::wstring filter = DialogFilter(Filter), title = Widen(Title);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = Owner.Handle();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = DWORD(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameW(&ofn)) {
+        if (DWORD error = CommDlgExtendedError())
+            throw std::runtime_error("Не удалось открыть окно выбора файла (ошибка " +
+                                     std::to_string(error) + ").");
+        return false;  // cancelled
+    }
+    FileName = Narrow(file.data());
+    return true;
 }
 
 // ---- TForm ----
@@ -162,6 +214,7 @@ void TForm::CreateWnd() {
                     Instance(), this);
     if (!handle_) throw std::runtime_error("CreateWindowEx failed");
 
+    if (desc_.onDropFiles) DragAcceptFiles(handle_, TRUE);
     font_ = CreateMessageFont();
     for (const TComponentDesc& d : desc_.components) d.create(*this)->Load(d);
     ApplyTabOrder();
@@ -235,6 +288,9 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
         OnCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
         return 0;
+    case WM_DROPFILES:
+        OnDropFiles(wp);
+        return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_NCDESTROY:
@@ -257,6 +313,18 @@ void TForm::OnActivate(WPARAM wp) {
 
 void TForm::OnCommand(HWND from, WORD code) {
     if (TControl* control = ControlOf(from)) control->Command(code);
+}
+
+void TForm::OnDropFiles(WPARAM wp) {
+    auto drop = reinterpret_cast<HDROP>(wp);
+    std::vector<std::string> names(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0));
+    for (UINT i = 0; i < names.size(); ++i) {
+        std::wstring name(DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        DragQueryFileW(drop, i, name.data(), UINT(name.size()) + 1);
+        names[i] = Narrow(name);
+    }
+    DragFinish(drop);
+    if (desc_.onDropFiles) desc_.onDropFiles(*this, this, names);
 }
 
 LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {

@@ -21,8 +21,9 @@ public:
 class TForm;
 class TComponent;
 
-// A click handler bound by the description: calls a method of the form.
+// Handlers bound by the description: each calls a method of the form.
 using TNotifyEvent = void (*)(TForm& form, TObject* sender);
+using TDropFilesEvent = void (*)(TForm& form, TObject* sender, const std::vector<std::string>& fileNames);
 
 enum class TAlignment : unsigned char { taLeftJustify, taCenter };
 
@@ -59,6 +60,7 @@ struct TFormDesc {
     const char* caption;
     TBounds bounds;  // screen position and client size
     std::span<const TComponentDesc> components;
+    TDropFilesEvent onDropFiles = nullptr;  // set: files may be dropped on the form
 };
 
 class TComponent : public TObject {
@@ -126,6 +128,7 @@ public:
     using TComponent::TComponent;
     void Load(const TComponentDesc& desc) override;
     // Shows the dialog over the form; true when the user confirmed a file.
+    // Starts from the last confirmed file. Throws when the dialog fails.
     bool Execute();
 
     std::string Filter;
@@ -160,6 +163,7 @@ private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnActivate(WPARAM wp);
     void OnCommand(HWND from, WORD code);
+    void OnDropFiles(WPARAM drop);
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
     void ApplyTabOrder();
     TControl* ControlOf(HWND child) const;
@@ -208,8 +212,8 @@ struct MemberOf<T* C::*> {
     using Owner = C;
     using Type = T;
 };
-template <class C>
-struct MemberOf<void (C::*)(TObject*)> {
+template <class C, class... Args>
+struct MemberOf<void (C::*)(TObject*, Args...)> {
     using Owner = C;
 };
 
@@ -221,9 +225,9 @@ TComponent* Create(TForm& form) {
     return component;
 }
 
-template <auto Method>
-void Handler(TForm& form, TObject* sender) {
-    (static_cast<typename MemberOf<decltype(Method)>::Owner&>(form).*Method)(sender);
+template <auto Method, class... Args>
+void Handler(TForm& form, TObject* sender, Args... args) {
+    (static_cast<typename MemberOf<decltype(Method)>::Owner&>(form).*Method)(sender, args...);
 }
 
 }  // namespace tk

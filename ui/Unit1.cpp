@@ -54,6 +54,7 @@ const tk::TFormDesc kForm1{
     .caption = "Run  korvane",
     .bounds = {431, 279, 291, 277},
     .components = kComponents,
+    .onDropFiles = Handler<&TForm1::FormDropFiles>,
 };
 
 }  // namespace
@@ -64,6 +65,12 @@ void TForm1::Warn(std::string_view text) const { ShowMessage(text, MB_OK | MB_IC
 
 void TForm1::btnOpenClick(tk::TObject*) {
     if (OpenDialog1->Execute()) edPath->SetText(OpenDialog1->FileName);
+}
+
+// A file dropped from the file manager counts as chosen, as by Open; the
+// dialog keeps its own last file.
+void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNames) {
+    if (!FileNames.empty()) edPath->SetText(FileNames.front());
 }
 
 void TForm1::btnRunClick(tk::TObject*) {

@@ -21,6 +21,7 @@ public:
     void btnOpenClick(tk::TObject* Sender);
     void btnRunClick(tk::TObject* Sender);
     void Button1Click(tk::TObject* Sender);
+    void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& FileNames);
 
 private:
     void Warn(std::string_view text) const;
