@@ -2,9 +2,10 @@
 # is missing with apt-get first.
 BUILD := build
 JOBS := $(shell nproc)
+MAKEFLAGS += --no-print-directory
 DEPS := scripts/install-deps.sh
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all build wintests run test bench fuzz clean
 
 all: build
 
@@ -17,15 +18,19 @@ build:
 	done
 	@echo "built $(BUILD)/win32/run-korvane.exe (shipped) and $(BUILD)/win64/run-korvane.exe"
 
-run: build
-	@$(DEPS) wine
-	@tests/wine/run-launcher.sh $(BUILD)
-
-test: build
-	@$(DEPS) wine test
+# Windows programs for the tests: the ps2client stand-in, drivers, screenshots.
+wintests: build
+	@$(DEPS) build test
 	@cmake -S tests/windows -B $(BUILD)/wintests -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-x86_64-posix.cmake) >/dev/null
 	@cmake --build $(BUILD)/wintests -j $(JOBS)
+
+run: wintests
+	@$(DEPS) wine
+	@tests/wine/run-launcher.sh $(BUILD)
+
+test: wintests
+	@$(DEPS) wine test
 	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DWIN64_BUILD=$(abspath $(BUILD)/win64) -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
