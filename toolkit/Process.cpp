@@ -2,6 +2,8 @@
 
 #include "Text.h"
 
+#include <algorithm>
+
 namespace tk {
 
 bool FitsAnsiCodePage(std::wstring_view text) {
@@ -24,13 +26,58 @@ std::wstring ShortPathOf(const std::wstring& path) {
     return out;
 }
 
-DWORD StartProcess(std::wstring commandLine) {
+namespace {
+
+std::wstring Folder(UINT(WINAPI* get)(LPWSTR, UINT)) {
+    wchar_t buffer[MAX_PATH];
+    UINT n = get(buffer, MAX_PATH);
+    return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
+bool IsAbsolute(const std::wstring& dir) {
+    return (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
+           dir.rfind(L"\\\\", 0) == 0;
+}
+
+}  // namespace
+
+std::wstring FindProgram(const std::wstring& fileName) {
+    std::wstring self(MAX_PATH, L'\0');
+    DWORD n;
+    while ((n = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()))) == self.size())
+        self.resize(self.size() * 2);
+    self.resize(self.find_last_of(L'\\', n));
+
+    std::wstring dirs = self + L';' + Folder(GetSystemDirectoryW) + L';' + Folder(GetWindowsDirectoryW);
+    std::wstring path(GetEnvironmentVariableW(L"PATH", nullptr, 0), L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), DWORD(path.size())));
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = std::min(path.find(L';', start), path.size());
+        std::wstring dir = path.substr(start, end - start);
+        if (IsAbsolute(dir)) dirs += L';' + dir;
+        start = end + 1;
+    }
+
+    std::wstring found(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD len = SearchPathW(dirs.c_str(), fileName.c_str(), nullptr, DWORD(found.size()),
+                                found.data(), nullptr);
+        if (len == 0) return {};
+        if (len < found.size()) {
+            found.resize(len);
+            return found;
+        }
+        found.resize(len);
+    }
+}
+
+DWORD StartProcess(const std::wstring& program, std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process))
         return GetLastError();
     CloseHandle(process.hThread);

@@ -95,9 +95,11 @@ void TForm1::btnRunClick(tk::TObject*) {
                 "и цифры.");
     }
 
+    // Started by the full path it is found at; the line still names it bare.
+    std::wstring program = tk::FindProgram(L"ps2client.exe");
     std::string line = launch::BuildCommandLine(address.text, tk::Narrow(path));
-    if (DWORD error = tk::StartProcess(tk::Widen(line)))
-        Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
+    DWORD error = program.empty() ? ERROR_FILE_NOT_FOUND : tk::StartProcess(program, tk::Widen(line));
+    if (error) Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
 }
 
 void TForm1::Button1Click(tk::TObject*) {

@@ -123,13 +123,15 @@ std::vector<Call> Sandbox::WaitForCalls(size_t count, DWORD timeoutMs) const {
 
 // ---- Launcher ----
 
-Launcher::Launcher(const std::wstring& exe) {
+void Sandbox::Plant(const std::wstring& name) const { Copy(EnvOr(L"KORVANE_STANDIN"), dir_ + L"\\" + name); }
+
+Launcher::Launcher(const std::wstring& exe, std::wstring cwd) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring line = L"\"" + exe + L"\"";
-    std::wstring dir = exe.substr(0, exe.find_last_of(L'\\'));
+    if (cwd.empty()) cwd = exe.substr(0, exe.find_last_of(L'\\'));
     if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.c_str(), &startup, &process_))
+                        cwd.c_str(), &startup, &process_))
         throw std::runtime_error("cannot start the launcher");
     WaitForInputIdle(process_.hProcess, 20000);
     for (int i = 0; i < 400 && !window_; ++i) {

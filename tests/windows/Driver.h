@@ -28,6 +28,8 @@ public:
     const std::wstring& Dir() const { return dir_; }
     std::wstring Launcher() const { return dir_ + L"\\run-korvane.exe"; }
     std::vector<Call> Calls() const;
+    // Puts the stand-in at name (a path below the sandbox) as well.
+    void Plant(const std::wstring& name) const;
     // Waits until at least count calls are recorded (or times out).
     std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = 15000) const;
 
@@ -37,7 +39,8 @@ private:
 
 class Launcher {
 public:
-    explicit Launcher(const std::wstring& exe);
+    // Started in cwd, or in its own folder when cwd is empty.
+    explicit Launcher(const std::wstring& exe, std::wstring cwd = L"");
     ~Launcher();
     Launcher(const Launcher&) = delete;
     Launcher& operator=(const Launcher&) = delete;

@@ -229,6 +229,47 @@ TEST_F(LauncherTest, MissingPs2clientIsReported) {
     EXPECT_TRUE(message) << "and again on the next press";
 }
 
+TEST_F(LauncherTest, Ps2clientIsNeverTakenFromTheCurrentFolder) {
+    // The open dialog leaves the current folder among the images, where a
+    // downloaded ps2client.exe may lie: it must not be the one started.
+    Sandbox box(L"planted", /*withStandin=*/false);
+    const std::wstring images = box.Dir() + L"\\images";
+    CreateDirectoryW(images.c_str(), nullptr);
+    box.Plant(L"images\\ps2client.exe");
+    Launcher app(box.Launcher(), images);
+    Click(app.Button(kRun));
+    HWND message = app.WaitMessageBox();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(MessageText(message).rfind(L"Не удалось запустить ps2client.exe:\n", 0), 0u);
+    Dismiss(message);
+    Settle(500);
+    EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the planted program ran";
+
+    // The one beside the launcher is found, and works in the current folder.
+    box.Plant(L"ps2client.exe");
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argv[0], "ps2client.exe") << "the line still names it bare";
+    EXPECT_EQ(calls[0].cwd, Utf8(images));
+    EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(LauncherTest, Ps2clientThatIsNoProgramIsReported) {
+    Sandbox box(L"notaprogram", /*withStandin=*/false);
+    FILE* f = _wfopen((box.Dir() + L"\\ps2client.exe").c_str(), L"wb");
+    fputs("not a program", f);
+    fclose(f);
+    Launcher app(box.Launcher());
+    Click(app.Button(kRun));
+    HWND message = app.WaitMessageBox();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(MessageText(message).rfind(L"Не удалось запустить ps2client.exe:\n", 0), 0u);
+    Dismiss(message);
+    EXPECT_TRUE(app.Running());
+}
+
 TEST_F(LauncherTest, AboutShowsTheProgramAndChangesNothing) {
     Sandbox box(L"about");
     Launcher app(box.Launcher());
