@@ -32,7 +32,7 @@ run: wintests
 test: wintests
 	@$(DEPS) wine test
 	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DWIN64_BUILD=$(abspath $(BUILD)/win64) -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) >/dev/null
+	    -DWIN32_BUILD=$(abspath $(BUILD)/win32) -DWIN64_BUILD=$(abspath $(BUILD)/win64) -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
 	@cd $(BUILD)/native && ctest --output-on-failure
 

@@ -36,6 +36,28 @@ HGLOBAL DropBlock(const std::vector<std::wstring>& files) {
 
 std::string TextOf(tk::TControl* c) { return c->Text(); }
 
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bm.bmWidth;
+}
+
+// The window class carries both icons from the start, so the title bar and
+// the taskbar show them as soon as the window appears.
+TEST(InProcess, WindowHasTheApplicationIconInBothSizes) {
+    tk::Application.Initialize();
+    TForm1 form;
+    form.CreateWnd();
+    auto big = reinterpret_cast<HICON>(GetClassLongPtrW(form.Handle(), GCLP_HICON));
+    auto small = reinterpret_cast<HICON>(GetClassLongPtrW(form.Handle(), GCLP_HICONSM));
+    EXPECT_EQ(IconWidth(big), GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(IconWidth(small), GetSystemMetrics(SM_CXSMICON));
+}
+
 TEST(InProcess, DroppedFileFillsThePathField) {
     TForm1 form;
     form.CreateWnd();
