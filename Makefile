@@ -5,7 +5,7 @@ JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
 DEPS := scripts/install-deps.sh
 
-.PHONY: all build wintests run test bench fuzz clean
+.PHONY: all build wintests fuzzer run test bench fuzz clean
 
 all: build
 
@@ -29,9 +29,20 @@ run: wintests
 	@$(DEPS) wine
 	@tests/wine/run-launcher.sh $(BUILD)
 
-test: wintests
+# The fuzz target, natively with clang and sanitizers.
+fuzzer:
+	@$(DEPS) build fuzz
+	@cmake -S tests/fuzz -B $(BUILD)/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+
+fuzz: fuzzer
+	@mkdir -p $(BUILD)/fuzz/corpus
+	$(BUILD)/fuzz/launchline_fuzz -max_total_time=$(or $(FUZZ_SECONDS),600) $(BUILD)/fuzz/corpus tests/fuzz/corpus
+
+test: wintests fuzzer
 	@$(DEPS) wine test
 	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DFUZZ_BUILD=$(abspath $(BUILD)/fuzz) \
 	    -DWIN32_BUILD=$(abspath $(BUILD)/win32) -DWIN64_BUILD=$(abspath $(BUILD)/win64) -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
 	@cd $(BUILD)/native && ctest --output-on-failure
