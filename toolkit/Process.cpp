@@ -72,6 +72,8 @@ std::wstring FindProgram(const std::wstring& fileName) {
 }
 
 DWORD StartProcess(const std::wstring& program, std::wstring commandLine) {
+    // The documented limit, checked here so that no system lets more through.
+    if (commandLine.size() >= 32767) return ERROR_FILENAME_EXCED_RANGE;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

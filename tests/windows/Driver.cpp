@@ -103,6 +103,7 @@ std::vector<Call> Sandbox::Calls() const {
             if (key == "acp") call.acp = unsigned(std::stoul(value));
             if (key == "cmdline") call.commandLine = value;
             if (key == "cwd") call.cwd = value;
+            if (key == "parent") call.parent = DWORD(std::stoul(value));
             if (key == "argv") call.argv.push_back(Unhex(value));
         }
         calls.push_back(call);

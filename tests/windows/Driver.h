@@ -17,6 +17,7 @@ struct Call {
     unsigned acp = 0;
     std::string commandLine;  // UTF-8
     std::string cwd;          // UTF-8
+    DWORD parent = 0;         // the process that started it
     std::vector<std::string> argv;  // the C runtime's narrow argv, raw bytes
 };
 
@@ -46,6 +47,7 @@ public:
     Launcher& operator=(const Launcher&) = delete;
 
     HWND Window() const { return window_; }
+    HANDLE Process() const { return process_.hProcess; }
     DWORD ProcessId() const { return process_.dwProcessId; }
     bool Running() const;
     // A child by its place in the client area, as the layout puts it.

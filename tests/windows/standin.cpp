@@ -2,6 +2,7 @@
 // command line, the narrow argv the C runtime made of it, the code page and
 // the current directory, in calls\<pid>.txt beside itself.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,17 @@ std::string Hex(const char* bytes) {
     return out;
 }
 
+DWORD ParentId() {
+    DWORD self = GetCurrentProcessId(), parent = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return parent;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +52,7 @@ int main(int argc, char** argv) {
     std::string record = "acp=" + std::to_string(GetACP()) + "\n";
     record += "cmdline=" + Utf8(GetCommandLineW()) + "\n";
     record += "cwd=" + Utf8(cwd) + "\n";
+    record += "parent=" + std::to_string(ParentId()) + "\n";
     for (int i = 0; i < argc; ++i) record += "argv=" + Hex(argv[i]) + "\n";
 
     // Write beside, then rename: a reader never sees half a record.

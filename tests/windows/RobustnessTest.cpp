@@ -1,0 +1,218 @@
+// Hostile input, several launchers at once, and hours of use: nothing
+// crashes, nothing wrong is started, nothing leaks.
+#include "Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <iostream>
+
+namespace {
+
+const std::wstring kRun = L"Запустить";
+const std::wstring kAbout = L"О программе";
+const std::wstring kCannotStart = L"Не удалось запустить ps2client.exe:\n";
+
+void SetText(HWND edit, const std::wstring& text) {
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));  // as pasted
+}
+
+class Robustness : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(GetACP(), 1252u); }
+};
+
+TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
+    Sandbox box(L"badinput");
+    Launcher app(box.Launcher());
+    const std::wstring longAddress(300, L'7');
+    const std::wstring hugePath = L"C:\\" + std::wstring(40000, L'x') + L".bin";
+    const struct {
+        std::wstring address, path;
+        std::wstring message;  // empty: started, with the exact argv
+    } cases[] = {
+        {L"192.168.0.10\t-h", L"x.bin", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
+        {L"ps2\n", L"x.bin", L""},
+        {longAddress, L"x.bin", L""},
+        {L"192.168.0.10", hugePath, kCannotStart},
+    };
+    size_t started = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.address.substr(0, 40)));
+        SetText(app.AddressEdit(), c.address);
+        SetText(app.PathEdit(), c.path);
+        Click(app.Button(kRun));
+        HWND message = app.WaitMessageBox(c.message.empty() ? 1000 : 10000);
+        if (c.message.empty()) {
+            EXPECT_FALSE(message) << Utf8(MessageText(message));
+            auto calls = box.WaitForCalls(++started);
+            ASSERT_EQ(calls.size(), started);
+        } else {
+            ASSERT_TRUE(message);
+            EXPECT_EQ(MessageText(message).rfind(c.message, 0), 0u) << Utf8(MessageText(message));
+            Dismiss(message);
+        }
+        EXPECT_TRUE(app.Running());
+        EXPECT_EQ(TextOf(app.AddressEdit()), c.address);
+        EXPECT_EQ(TextOf(app.PathEdit()), c.path);
+    }
+    Settle(500);
+    auto calls = box.Calls();
+    ASSERT_EQ(calls.size(), started);
+    for (const std::wstring& address : {std::wstring(L"ps2"), longAddress}) {
+        std::vector<std::string> argv = {"ps2client.exe", "-h", Utf8(address), "execee", "host:/korvane.elf",
+                                         "-cdimage=host:x.bin"};
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const Call& c) { return c.argv == argv; }));
+    }
+}
+
+TEST_F(Robustness, TwoLaunchersAreIndependent) {
+    Sandbox box(L"two");
+    auto a = std::make_unique<Launcher>(box.Launcher());
+    Launcher b(box.Launcher());
+    ASSERT_NE(a->Window(), b.Window());
+    SetText(a->PathEdit(), L"a.bin");
+    SetText(b.PathEdit(), L"b.bin");
+    SetForegroundWindow(a->Window());
+    Click(a->Button(kRun));
+    box.WaitForCalls(1);
+    SetForegroundWindow(b.Window());
+    Click(b.Button(kRun));
+    auto calls = box.WaitForCalls(2);
+    ASSERT_EQ(calls.size(), 2u);
+    const DWORD pidA = a->ProcessId(), pidB = b.ProcessId();
+    auto startedBy = [&](DWORD pid, const std::string& path) {
+        return std::count_if(calls.begin(), calls.end(), [&](const Call& c) {
+            return c.parent == pid && c.argv.size() == 6 && c.argv[5] == "-cdimage=host:" + path;
+        });
+    };
+    EXPECT_EQ(startedBy(pidA, "a.bin"), 1);
+    EXPECT_EQ(startedBy(pidB, "b.bin"), 1);
+
+    ASSERT_TRUE(a->Close());
+    a.reset();
+    EXPECT_TRUE(b.Running());
+    SetForegroundWindow(b.Window());
+    Click(b.Button(kRun));
+    calls = box.WaitForCalls(3);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(startedBy(pidB, "b.bin"), 2);
+}
+
+// What a process holds. Wine answers for other processes only some of the
+// usual calls: handles come from the system's handle list, and memory, where
+// the private-bytes counter is empty, from the Unix process behind it.
+struct Usage {
+    DWORD handles = 0, gdi = 0, user = 0;
+    SIZE_T privateBytes = 0;
+};
+
+DWORD HandleCount(DWORD pid) {
+    struct Entry {
+        ULONG pid;
+        UCHAR type, flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleW(L"ntdll"), "NtQuerySystemInformation"));
+    std::vector<char> buffer(1 << 20);
+    ULONG needed = 0;
+    while (query(16 /* SystemHandleInformation */, buffer.data(), ULONG(buffer.size()), &needed) ==
+           LONG(0xC0000004) /* STATUS_INFO_LENGTH_MISMATCH */)
+        buffer.resize(buffer.size() * 2);
+    ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
+    auto* entries = reinterpret_cast<Entry*>(buffer.data() + sizeof(void*));
+    return DWORD(std::count_if(entries, entries + count, [&](const Entry& e) { return e.pid == pid; }));
+}
+
+// Anonymous resident memory of the Unix process running exe, under Wine.
+SIZE_T UnixPrivateBytes(const std::wstring& exe) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    SIZE_T bytes = 0;
+    do {
+        std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+        if (!iswdigit(found.cFileName[0])) continue;
+        std::string cmdline;
+        if (FILE* f = _wfopen((dir + L"\\cmdline").c_str(), L"rb")) {
+            char chunk[1024];
+            size_t n = fread(chunk, 1, sizeof chunk, f);
+            cmdline.assign(chunk, n);
+            fclose(f);
+        }
+        if (cmdline.rfind(Utf8(exe), 0) != 0) continue;
+        if (FILE* f = _wfopen((dir + L"\\status").c_str(), L"rb")) {
+            char line[256];
+            while (fgets(line, sizeof line, f))
+                if (strncmp(line, "RssAnon:", 8) == 0) bytes = SIZE_T(strtoull(line + 8, nullptr, 10)) * 1024;
+            fclose(f);
+        }
+    } while (!bytes && FindNextFileW(h, &found));
+    FindClose(h);
+    return bytes;
+}
+
+Usage UsageOf(const Launcher& app, const std::wstring& exe) {
+    Usage u;
+    u.handles = HandleCount(app.ProcessId());
+    u.gdi = GetGuiResources(app.Process(), GR_GDIOBJECTS);
+    u.user = GetGuiResources(app.Process(), GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(app.Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    u.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : UnixPrivateBytes(exe);
+    return u;
+}
+
+std::ostream& operator<<(std::ostream& out, const Usage& u) {
+    out << "handles " << u.handles << ", private " << u.privateBytes / 1024 << " KiB, ";
+    if (u.gdi || u.user) return out << "GDI " << u.gdi << ", USER " << u.user;
+    return out << "GDI and USER counts not available";
+}
+
+TEST_F(Robustness, NothingLeaksOverManyPresses) {
+    Sandbox box(L"leaks");
+    Launcher app(box.Launcher());
+    HWND run = app.Button(kRun), about = app.Button(kAbout);
+    auto press = [&](HWND button) { SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr); };
+    auto pressAndDismiss = [&](HWND button) {
+        PostMessageW(button, BM_CLICK, 0, 0);
+        HWND box = app.WaitMessageBox();
+        ASSERT_TRUE(box);
+        SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        while (IsWindow(box)) Sleep(5);
+    };
+    auto cycle = [&](int runs, int abouts, int refusals) {
+        size_t before = box.Calls().size();
+        for (int i = 0; i < runs; ++i) press(run);
+        ASSERT_EQ(box.WaitForCalls(before + runs, 120000).size(), before + runs);
+        for (int i = 0; i < abouts; ++i) pressAndDismiss(about);
+        SetText(app.AddressEdit(), L"");
+        for (int i = 0; i < refusals; ++i) pressAndDismiss(run);
+        SetText(app.AddressEdit(), L"192.168.0.10");
+        Settle(1000);  // the last stand-ins exit
+    };
+    cycle(1, 1, 1);
+    Usage first = UsageOf(app, box.Launcher());
+    cycle(200, 50, 50);
+    Usage last = UsageOf(app, box.Launcher());
+    std::cout << "after the first press: " << first << "\nafter 200 runs, 50 About, 50 refusals: " << last << "\n";
+    ASSERT_GT(first.handles, 0u);
+    ASSERT_GT(first.privateBytes, 0u);
+    EXPECT_LE(last.handles, first.handles + 8);
+    EXPECT_LE(last.privateBytes, first.privateBytes + 512 * 1024);
+    if (first.gdi || first.user) {  // Wine does not count them
+        EXPECT_LE(last.gdi, first.gdi + 8);
+        EXPECT_LE(last.user, first.user + 8);
+    }
+    EXPECT_TRUE(app.Running());
+}
+
+}  // namespace
