@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Error.h"
 #include "Text.h"
 
 #include <commctrl.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
 namespace tk {
 
@@ -177,8 +177,7 @@ bool TOpenDialog::Execute() {
     ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY;
     if (!GetOpenFileNameW(&ofn)) {
         if (DWORD error = CommDlgExtendedError())
-            throw std::runtime_error("Не удалось открыть окно выбора файла (ошибка " +
-                                     std::to_string(error) + ").");
+            throw Error("Не удалось открыть окно выбора файла (ошибка " + std::to_string(error) + ").");
         return false;  // cancelled
     }
     FileName = Narrow(file.data());
@@ -212,7 +211,7 @@ void TForm::CreateWnd() {
     CreateWindowExW(exStyle, className.c_str(), Widen(desc_.caption).c_str(), style, b.left,
                     b.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                     Instance(), this);
-    if (!handle_) throw std::runtime_error("CreateWindowEx failed");
+    if (!handle_) throw Error("CreateWindowEx: " + std::to_string(GetLastError()));
 
     if (desc_.onDropFiles) DragAcceptFiles(handle_, TRUE);
     font_ = CreateMessageFont();
