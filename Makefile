@@ -47,5 +47,9 @@ test: wintests fuzzer
 	@cmake --build $(BUILD)/native -j $(JOBS)
 	@cd $(BUILD)/native && ctest --output-on-failure
 
+bench: wintests
+	@$(DEPS) wine
+	@bench/run.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)

@@ -1,7 +1,12 @@
 #include "Driver.h"
 
+#include <psapi.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <cwctype>
 #include <stdexcept>
 
 std::wstring EnvOr(const wchar_t* name, const std::wstring& fallback) {
@@ -18,16 +23,6 @@ std::string Convert(UINT codePage, const std::wstring& text) {
     std::string out(n, '\0');
     WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
     return out;
-}
-
-std::string ReadFile(const std::wstring& path) {
-    std::string data;
-    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-        char chunk[4096];
-        for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) data.append(chunk, n);
-        fclose(f);
-    }
-    return data;
 }
 
 std::string Unhex(const std::string& hex) {
@@ -62,6 +57,16 @@ void SendKey(WORD vk, WORD scan, DWORD flags) {
 }  // namespace
 
 std::string Utf8(const std::wstring& text) { return Convert(CP_UTF8, text); }
+
+std::string Slurp(const std::wstring& path) {
+    std::string data;
+    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+        char chunk[65536];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) data.append(chunk, n);
+        fclose(f);
+    }
+    return data;
+}
 std::string Ansi(const std::wstring& text) { return Convert(CP_ACP, text); }
 
 // ---- Sandbox ----
@@ -90,7 +95,7 @@ std::vector<Call> Sandbox::Calls() const {
     HANDLE h = FindFirstFileW((dir_ + L"\\calls\\*.txt").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return calls;
     do {
-        std::string text = ReadFile(dir_ + L"\\calls\\" + found.cFileName);
+        std::string text = Slurp(dir_ + L"\\calls\\" + found.cFileName);
         Call call;
         size_t pos = 0;
         while (pos < text.size()) {
@@ -104,6 +109,7 @@ std::vector<Call> Sandbox::Calls() const {
             if (key == "cmdline") call.commandLine = value;
             if (key == "cwd") call.cwd = value;
             if (key == "parent") call.parent = DWORD(std::stoul(value));
+            if (key == "qpc") call.qpc = std::stoll(value);
             if (key == "argv") call.argv.push_back(Unhex(value));
         }
         calls.push_back(call);
@@ -124,36 +130,41 @@ std::vector<Call> Sandbox::WaitForCalls(size_t count, DWORD timeoutMs) const {
 
 // ---- Launcher ----
 
-void Sandbox::Plant(const std::wstring& name) const { Copy(EnvOr(L"KORVANE_STANDIN"), dir_ + L"\\" + name); }
+void Sandbox::Plant(const std::wstring& name) const { Put(EnvOr(L"KORVANE_STANDIN"), name); }
 
-Launcher::Launcher(const std::wstring& exe, std::wstring cwd) {
+void Sandbox::Put(const std::wstring& from, const std::wstring& name) const { Copy(from, dir_ + L"\\" + name); }
+
+Launcher::Launcher(const std::wstring& exe, std::wstring cwd, const std::wstring& windowClass) : exe_(exe) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring line = L"\"" + exe + L"\"";
     if (cwd.empty()) cwd = exe.substr(0, exe.find_last_of(L'\\'));
+    QueryPerformanceCounter(&created_);
     if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.c_str(), &startup, &process_))
         throw std::runtime_error("cannot start the launcher");
     WaitForInputIdle(process_.hProcess, 20000);
-    for (int i = 0; i < 400 && !window_; ++i) {
+    for (DWORD start = GetTickCount(); !window_ && GetTickCount() - start < 20000;) {
         struct Search {
             DWORD pid;
+            const std::wstring& cls;
             HWND found;
-        } search{process_.dwProcessId, nullptr};
+        } search{process_.dwProcessId, windowClass, nullptr};
         EnumWindows(
             [](HWND w, LPARAM lp) -> BOOL {
                 auto* s = reinterpret_cast<Search*>(lp);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(w, &pid);
-                if (pid != s->pid || ClassOf(w) != L"TForm1" || !IsWindowVisible(w)) return TRUE;
+                if (pid != s->pid || ClassOf(w) != s->cls || !IsWindowVisible(w)) return TRUE;
                 s->found = w;
                 return FALSE;
             },
             reinterpret_cast<LPARAM>(&search));
         window_ = search.found;
-        if (!window_) Sleep(50);
+        if (!window_) Sleep(1);
     }
     if (!window_) throw std::runtime_error("the launcher showed no window");
+    QueryPerformanceCounter(&ready_);
     SetForegroundWindow(window_);
     Settle();
 }
@@ -162,6 +173,14 @@ Launcher::~Launcher() {
     if (!Close()) TerminateProcess(process_.hProcess, 1);
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
+}
+
+double Launcher::StartupMs() const { return MsBetween(created_.QuadPart, ready_.QuadPart); }
+
+double MsBetween(long long from, long long to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return double(to - from) * 1000.0 / double(frequency.QuadPart);
 }
 
 bool Launcher::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
@@ -269,3 +288,97 @@ void Type(HWND edit, const std::wstring& text) {
 }
 
 void Settle(DWORD ms) { Sleep(ms); }
+
+// ---- what a process holds ----
+
+DWORD HandleCount(DWORD pid) {
+    struct Entry {
+        ULONG pid;
+        UCHAR type, flags;
+        USHORT handle;
+        PVOID object;
+        ACCESS_MASK access;
+    };
+    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleW(L"ntdll"), "NtQuerySystemInformation"));
+    std::vector<char> buffer(1 << 20);
+    ULONG needed = 0;
+    while (query(16 /* SystemHandleInformation */, buffer.data(), ULONG(buffer.size()), &needed) ==
+           LONG(0xC0000004) /* STATUS_INFO_LENGTH_MISMATCH */)
+        buffer.resize(buffer.size() * 2);
+    ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
+    auto* entries = reinterpret_cast<Entry*>(buffer.data() + sizeof(void*));
+    return DWORD(std::count_if(entries, entries + count, [&](const Entry& e) { return e.pid == pid; }));
+}
+
+namespace {
+
+// Resident and anonymous memory of the Unix process running exe, under Wine.
+Memory UnixMemory(const std::wstring& exe) {
+    Memory m;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (h == INVALID_HANDLE_VALUE) return m;
+    do {
+        if (!iswdigit(found.cFileName[0])) continue;
+        std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+        if (Slurp(dir + L"\\cmdline").rfind(Utf8(exe), 0) != 0) continue;
+        std::string status = Slurp(dir + L"\\status");
+        auto field = [&](const char* name) {
+            size_t at = status.find(name);
+            return at == std::string::npos ? 0 : SIZE_T(strtoull(status.c_str() + at + strlen(name), nullptr, 10)) * 1024;
+        };
+        m.workingSet = field("VmRSS:");
+        m.privateBytes = field("RssAnon:");
+    } while (!m.workingSet && FindNextFileW(h, &found));
+    FindClose(h);
+    return m;
+}
+
+}  // namespace
+
+Memory MemoryOf(const Launcher& app) {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(app.Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    if (counters.PrivateUsage && counters.WorkingSetSize) return {counters.WorkingSetSize, counters.PrivateUsage};
+    return UnixMemory(app.exe_);
+}
+
+// ---- executables ----
+
+PeFile ReadPe(const std::wstring& path) {
+    PeFile pe;
+    std::string file = Slurp(path);
+    if (file.size() < sizeof(IMAGE_DOS_HEADER)) return pe;
+    auto at = [&](size_t offset) { return file.data() + offset; };
+    LONG nt = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0))->e_lfanew;
+    if (memcmp(at(nt), "PE\0\0", 4) != 0) return pe;
+    const auto* header = reinterpret_cast<const IMAGE_FILE_HEADER*>(at(nt + 4));
+    pe.machine = header->Machine;
+    const char* optional = at(nt + 4 + sizeof(IMAGE_FILE_HEADER));
+    const bool is64 = *reinterpret_cast<const WORD*>(optional) == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    const auto* o32 = reinterpret_cast<const IMAGE_OPTIONAL_HEADER32*>(optional);
+    const auto* o64 = reinterpret_cast<const IMAGE_OPTIONAL_HEADER64*>(optional);
+    pe.subsystem = is64 ? o64->Subsystem : o32->Subsystem;
+    const IMAGE_DATA_DIRECTORY& imports = (is64 ? o64->DataDirectory : o32->DataDirectory)[IMAGE_DIRECTORY_ENTRY_IMPORT];
+
+    const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(optional + header->SizeOfOptionalHeader);
+    for (int i = 0; i < header->NumberOfSections; ++i)
+        pe.sections.emplace_back(std::string(reinterpret_cast<const char*>(sections[i].Name), strnlen(reinterpret_cast<const char*>(sections[i].Name), 8)),
+                                 sections[i].Misc.VirtualSize);
+    auto offsetOf = [&](DWORD rva) -> size_t {
+        for (int i = 0; i < header->NumberOfSections; ++i)
+            if (rva >= sections[i].VirtualAddress && rva < sections[i].VirtualAddress + sections[i].Misc.VirtualSize)
+                return rva - sections[i].VirtualAddress + sections[i].PointerToRawData;
+        return 0;
+    };
+    for (size_t d = offsetOf(imports.VirtualAddress); d; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        const auto* desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(d));
+        if (!desc->Name) break;
+        std::string name = at(offsetOf(desc->Name));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        pe.imports.push_back(name);
+    }
+    return pe;
+}

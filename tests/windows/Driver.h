@@ -18,6 +18,7 @@ struct Call {
     std::string commandLine;  // UTF-8
     std::string cwd;          // UTF-8
     DWORD parent = 0;         // the process that started it
+    long long qpc = 0;        // the performance counter when it started
     std::vector<std::string> argv;  // the C runtime's narrow argv, raw bytes
 };
 
@@ -31,6 +32,8 @@ public:
     std::vector<Call> Calls() const;
     // Puts the stand-in at name (a path below the sandbox) as well.
     void Plant(const std::wstring& name) const;
+    // Copies a file into the sandbox as name.
+    void Put(const std::wstring& from, const std::wstring& name) const;
     // Waits until at least count calls are recorded (or times out).
     std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = 15000) const;
 
@@ -40,14 +43,17 @@ private:
 
 class Launcher {
 public:
-    // Started in cwd, or in its own folder when cwd is empty.
-    explicit Launcher(const std::wstring& exe, std::wstring cwd = L"");
+    // Started in cwd, or in its own folder when cwd is empty; waits for its
+    // visible top-level window of that class.
+    explicit Launcher(const std::wstring& exe, std::wstring cwd = L"", const std::wstring& windowClass = L"TForm1");
     ~Launcher();
     Launcher(const Launcher&) = delete;
     Launcher& operator=(const Launcher&) = delete;
 
     HWND Window() const { return window_; }
     HANDLE Process() const { return process_.hProcess; }
+    // From process creation to the window shown and waiting for input.
+    double StartupMs() const;
     DWORD ProcessId() const { return process_.dwProcessId; }
     bool Running() const;
     // A child by its place in the client area, as the layout puts it.
@@ -64,7 +70,30 @@ public:
 private:
     PROCESS_INFORMATION process_{};
     HWND window_ = nullptr;
+    std::wstring exe_;
+    LARGE_INTEGER created_{}, ready_{};
+
+    friend struct Memory MemoryOf(const Launcher& app);
 };
+
+// What a process holds. Wine answers only some of the usual calls for other
+// processes: handles come from the system's handle list, and memory, where
+// the counters are empty, from the Unix process behind it.
+DWORD HandleCount(DWORD pid);
+struct Memory {
+    SIZE_T workingSet = 0, privateBytes = 0;
+};
+Memory MemoryOf(const Launcher& app);
+
+// An executable's headers, read from the file.
+struct PeFile {
+    WORD machine = 0, subsystem = 0;
+    std::vector<std::pair<std::string, DWORD>> sections;  // name, size in memory
+    std::vector<std::string> imports;                     // DLL names, lower case
+};
+PeFile ReadPe(const std::wstring& path);
+std::string Slurp(const std::wstring& path);
+double MsBetween(long long from, long long to);  // performance counter ticks
 
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);

@@ -7,23 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <set>
 
 namespace {
 
 const WORD kEnglishUS = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
-
-std::string Slurp(const std::wstring& path) {
-    std::string data;
-    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-        char chunk[65536];
-        for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) data.append(chunk, n);
-        fclose(f);
-    }
-    return data;
-}
 
 #pragma pack(push, 2)
 struct GroupEntry {
@@ -161,44 +150,14 @@ TEST_P(Executable, ManifestAsksForCommonControls6AndNoElevation) {
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 
-// Reads the PE headers and the import directory straight from the file.
 TEST_P(Executable, GuiProgramImportingOnlySystemDlls) {
-    std::string file = Slurp(path_);
-    ASSERT_GT(file.size(), 1024u);
-    auto at = [&](size_t offset) { return file.data() + offset; };
-    LONG pe = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0))->e_lfanew;
-    ASSERT_EQ(memcmp(at(pe), "PE\0\0", 4), 0);
-    const auto* header = reinterpret_cast<const IMAGE_FILE_HEADER*>(at(pe + 4));
-    EXPECT_EQ(header->Machine, GetParam().machine);
-    const char* optional = at(pe + 4 + sizeof(IMAGE_FILE_HEADER));
-    const bool is64 = *reinterpret_cast<const WORD*>(optional) == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
-    EXPECT_EQ(is64, GetParam().machine == IMAGE_FILE_MACHINE_AMD64);
-    WORD subsystem = is64 ? reinterpret_cast<const IMAGE_OPTIONAL_HEADER64*>(optional)->Subsystem
-                          : reinterpret_cast<const IMAGE_OPTIONAL_HEADER32*>(optional)->Subsystem;
-    EXPECT_EQ(subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
-    const IMAGE_DATA_DIRECTORY& imports =
-        is64 ? reinterpret_cast<const IMAGE_OPTIONAL_HEADER64*>(optional)->DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT]
-             : reinterpret_cast<const IMAGE_OPTIONAL_HEADER32*>(optional)->DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-
-    const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(optional + header->SizeOfOptionalHeader);
-    auto offsetOf = [&](DWORD rva) -> size_t {
-        for (int i = 0; i < header->NumberOfSections; ++i)
-            if (rva >= sections[i].VirtualAddress && rva < sections[i].VirtualAddress + sections[i].Misc.VirtualSize)
-                return rva - sections[i].VirtualAddress + sections[i].PointerToRawData;
-        return 0;
-    };
-    std::set<std::string> dlls;
-    for (size_t d = offsetOf(imports.VirtualAddress); d; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-        const auto* desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(d));
-        if (!desc->Name) break;
-        std::string name = at(offsetOf(desc->Name));
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        dlls.insert(name);
-    }
+    PeFile pe = ReadPe(path_);
+    EXPECT_EQ(pe.machine, GetParam().machine);
+    EXPECT_EQ(pe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
     const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
                                           "comdlg32.dll", "shell32.dll", "advapi32.dll", "msvcrt.dll"};
-    EXPECT_TRUE(dlls.count("kernel32.dll"));
-    for (const std::string& dll : dlls) EXPECT_TRUE(system.count(dll)) << dll << " does not ship with Windows";
+    EXPECT_NE(std::find(pe.imports.begin(), pe.imports.end(), "kernel32.dll"), pe.imports.end());
+    for (const std::string& dll : pe.imports) EXPECT_TRUE(system.count(dll)) << dll << " does not ship with Windows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Executable,

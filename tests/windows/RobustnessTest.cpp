@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <psapi.h>
-
 #include <algorithm>
-#include <cstring>
-#include <cwctype>
 #include <iostream>
 
 namespace {
@@ -103,71 +99,17 @@ TEST_F(Robustness, TwoLaunchersAreIndependent) {
     EXPECT_EQ(startedBy(pidB, "b.bin"), 2);
 }
 
-// What a process holds. Wine answers for other processes only some of the
-// usual calls: handles come from the system's handle list, and memory, where
-// the private-bytes counter is empty, from the Unix process behind it.
 struct Usage {
     DWORD handles = 0, gdi = 0, user = 0;
     SIZE_T privateBytes = 0;
 };
 
-DWORD HandleCount(DWORD pid) {
-    struct Entry {
-        ULONG pid;
-        UCHAR type, flags;
-        USHORT handle;
-        PVOID object;
-        ACCESS_MASK access;
-    };
-    using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    auto query = reinterpret_cast<Query>(GetProcAddress(GetModuleHandleW(L"ntdll"), "NtQuerySystemInformation"));
-    std::vector<char> buffer(1 << 20);
-    ULONG needed = 0;
-    while (query(16 /* SystemHandleInformation */, buffer.data(), ULONG(buffer.size()), &needed) ==
-           LONG(0xC0000004) /* STATUS_INFO_LENGTH_MISMATCH */)
-        buffer.resize(buffer.size() * 2);
-    ULONG count = *reinterpret_cast<ULONG*>(buffer.data());
-    auto* entries = reinterpret_cast<Entry*>(buffer.data() + sizeof(void*));
-    return DWORD(std::count_if(entries, entries + count, [&](const Entry& e) { return e.pid == pid; }));
-}
-
-// Anonymous resident memory of the Unix process running exe, under Wine.
-SIZE_T UnixPrivateBytes(const std::wstring& exe) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    SIZE_T bytes = 0;
-    do {
-        std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-        if (!iswdigit(found.cFileName[0])) continue;
-        std::string cmdline;
-        if (FILE* f = _wfopen((dir + L"\\cmdline").c_str(), L"rb")) {
-            char chunk[1024];
-            size_t n = fread(chunk, 1, sizeof chunk, f);
-            cmdline.assign(chunk, n);
-            fclose(f);
-        }
-        if (cmdline.rfind(Utf8(exe), 0) != 0) continue;
-        if (FILE* f = _wfopen((dir + L"\\status").c_str(), L"rb")) {
-            char line[256];
-            while (fgets(line, sizeof line, f))
-                if (strncmp(line, "RssAnon:", 8) == 0) bytes = SIZE_T(strtoull(line + 8, nullptr, 10)) * 1024;
-            fclose(f);
-        }
-    } while (!bytes && FindNextFileW(h, &found));
-    FindClose(h);
-    return bytes;
-}
-
-Usage UsageOf(const Launcher& app, const std::wstring& exe) {
+Usage UsageOf(const Launcher& app) {
     Usage u;
     u.handles = HandleCount(app.ProcessId());
     u.gdi = GetGuiResources(app.Process(), GR_GDIOBJECTS);
     u.user = GetGuiResources(app.Process(), GR_USEROBJECTS);
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(app.Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    u.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : UnixPrivateBytes(exe);
+    u.privateBytes = MemoryOf(app).privateBytes;
     return u;
 }
 
@@ -200,9 +142,9 @@ TEST_F(Robustness, NothingLeaksOverManyPresses) {
         Settle(1000);  // the last stand-ins exit
     };
     cycle(1, 1, 1);
-    Usage first = UsageOf(app, box.Launcher());
+    Usage first = UsageOf(app);
     cycle(200, 50, 50);
-    Usage last = UsageOf(app, box.Launcher());
+    Usage last = UsageOf(app);
     std::cout << "after the first press: " << first << "\nafter 200 runs, 50 About, 50 refusals: " << last << "\n";
     ASSERT_GT(first.handles, 0u);
     ASSERT_GT(first.privateBytes, 0u);

@@ -40,6 +40,8 @@ DWORD ParentId() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    LARGE_INTEGER started;  // for launch latency: the clock is the same in every process
+    QueryPerformanceCounter(&started);
     wchar_t self[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring dir(self, n);
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     wchar_t cwd[MAX_PATH * 4];
     GetCurrentDirectoryW(MAX_PATH * 4, cwd);
     std::string record = "acp=" + std::to_string(GetACP()) + "\n";
+    record += "qpc=" + std::to_string(started.QuadPart) + "\n";
     record += "cmdline=" + Utf8(GetCommandLineW()) + "\n";
     record += "cwd=" + Utf8(cwd) + "\n";
     record += "parent=" + std::to_string(ParentId()) + "\n";

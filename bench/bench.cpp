@@ -1,0 +1,112 @@
+// Start-up, launch latency and memory of the launcher against the floor (a
+// bare window that starts one process), interleaved round by round in one
+// Wine session; then the shipped 32-bit file's size, sections and imports.
+#include "Driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Program {
+    const char* name;
+    std::wstring exe, windowClass, runCaption;
+    std::vector<double> startup, latency, workingSet, privateBytes;
+};
+
+struct Stats {
+    double median, min, max;
+};
+
+Stats StatsOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+void Round(Program& p, const Sandbox& box, bool record) {
+    Launcher app(p.exe, L"", p.windowClass);
+    double startup = app.StartupMs();
+    Memory memory = MemoryOf(app);
+    HWND run = app.Button(p.runCaption);
+    size_t before = box.Calls().size();
+    LARGE_INTEGER clicked;
+    QueryPerformanceCounter(&clicked);
+    PostMessageW(run, BM_CLICK, 0, 0);
+    std::vector<Call> calls = box.WaitForCalls(before + 1);
+    long long started = 0;
+    for (const Call& c : calls) started = std::max(started, c.qpc);
+    app.Close();
+    if (!record) return;
+    p.startup.push_back(startup);
+    p.latency.push_back(MsBetween(clicked.QuadPart, started));
+    p.workingSet.push_back(double(memory.workingSet) / 1024);
+    p.privateBytes.push_back(double(memory.privateBytes) / 1024);
+}
+
+void Row(const char* what, const std::vector<double>& a, const std::vector<double>& b, double target) {
+    Stats sa = StatsOf(a), sb = StatsOf(b);
+    double ratio = sa.median / sb.median;
+    printf("%-20s %9.1f [%7.1f %7.1f] %9.1f [%7.1f %7.1f] %6.2f  (target <= %.2f%s)\n", what, sa.median, sa.min,
+           sa.max, sb.median, sb.min, sb.max, ratio, target, ratio <= target ? "" : ", missed");
+}
+
+double Spread(const std::vector<double>& v) {
+    Stats s = StatsOf(v);
+    return (s.max - s.min) / s.median * 100;
+}
+
+void Sizes(const char* what, const std::wstring& path) {
+    PeFile pe = ReadPe(path);
+    DWORD size = DWORD(Slurp(path).size()), code = 0, resources = 0;
+    for (const auto& [name, bytes] : pe.sections) (name == ".rsrc" ? resources : code) += bytes;
+    printf("%s: %lu bytes (%.1f KiB); code and data %lu bytes (%.1f KiB), resources %lu bytes\n  imports:", what,
+           size, size / 1024.0, code, code / 1024.0, resources);
+    for (const auto& dll : pe.imports) printf(" %s", dll.c_str());
+    printf("\n  sections:");
+    for (const auto& [name, bytes] : pe.sections) printf(" %s %lu", name.c_str(), bytes);
+    printf("\n");
+}
+
+}  // namespace
+
+int wmain() {
+    const int rounds = std::max(15, _wtoi(EnvOr(L"KORVANE_ROUNDS", L"15").c_str()));
+    const int warmup = 2;
+    Sandbox launcherBox(L"bench-launcher"), floorBox(L"bench-floor");
+    floorBox.Put(EnvOr(L"KORVANE_FLOOR"), L"floor.exe");
+    Program launcher{"launcher", launcherBox.Launcher(), L"TForm1", L"Запустить"};
+    Program floor{"floor", floorBox.Dir() + L"\\floor.exe", L"Floor", L"Run"};
+
+    for (int i = 0; i < warmup + rounds; ++i) {
+        // A B, then B A: neither always goes first.
+        bool record = i >= warmup;
+        if (i % 2) {
+            Round(floor, floorBox, record);
+            Round(launcher, launcherBox, record);
+        } else {
+            Round(launcher, launcherBox, record);
+            Round(floor, floorBox, record);
+        }
+    }
+
+    printf("64-bit builds under Wine in Xvfb, one prefix and display; %d rounds each after %d warm-up rounds, "
+           "interleaved\n\n",
+           rounds, warmup);
+    printf("%-20s %27s %27s %6s\n", "", "launcher median [min max]", "floor median [min max]", "ratio");
+    Row("start-up, ms", launcher.startup, floor.startup, 1.05);
+    Row("launch latency, ms", launcher.latency, floor.latency, 1.05);
+    Row("working set, KiB", launcher.workingSet, floor.workingSet, 1.10);
+    Row("private bytes, KiB", launcher.privateBytes, floor.privateBytes, 1.10);
+    printf("\nnoise, (max - min) / median: start-up %.0f%% / %.0f%%, launch latency %.0f%% / %.0f%% "
+           "(launcher / floor)\n",
+           Spread(launcher.startup), Spread(floor.startup), Spread(launcher.latency), Spread(floor.latency));
+    printf("memory is read from the Unix process behind each Wine process (VmRSS, RssAnon)\n\n");
+    Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"));
+    Sizes("32-bit floor.exe", EnvOr(L"KORVANE_FLOOR32"));
+    printf("targets: exe <= 200 KiB, code and data < 64 KiB, only DLLs that ship with Windows\n");
+    return 0;
+}
