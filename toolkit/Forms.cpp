@@ -20,6 +20,20 @@ constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
+// A function of a system DLL, bound on first use: the open dialog and file
+// dropping are rare, and loading their DLLs at start-up costs the launcher
+// more time and memory than everything else it does.
+template <class F>
+F* SystemFunction(const wchar_t* dll, const char* name) {
+    wchar_t path[MAX_PATH];
+    UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (!n || n + 1 + lstrlenW(dll) >= MAX_PATH) return nullptr;
+    path[n] = L'\\';
+    lstrcpyW(path + n + 1, dll);
+    HMODULE module = LoadLibraryW(path);
+    return module ? reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
 HFONT CreateMessageFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -175,8 +189,11 @@ bool TOpenDialog::Execute() {
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.lpstrTitle = title.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&ofn)) {
-        if (DWORD error = CommDlgExtendedError())
+    static auto* getOpenFileName = SystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+    static auto* extendedError = SystemFunction<decltype(CommDlgExtendedError)>(L"comdlg32.dll", "CommDlgExtendedError");
+    if (!getOpenFileName || !extendedError) throw Error("Не удалось загрузить окно выбора файла.");
+    if (!getOpenFileName(&ofn)) {
+        if (DWORD error = extendedError())
             throw Error("Не удалось открыть окно выбора файла (ошибка " + std::to_string(error) + ").");
         return false;  // cancelled
     }
@@ -204,7 +221,8 @@ void TForm::CreateWnd() {
     wc.lpszClassName = className.c_str();
     RegisterClassExW(&wc);
 
-    const DWORD style = WS_OVERLAPPEDWINDOW, exStyle = WS_EX_CONTROLPARENT;
+    const DWORD style = WS_OVERLAPPEDWINDOW;
+    const DWORD exStyle = WS_EX_CONTROLPARENT | (desc_.onDropFiles ? WS_EX_ACCEPTFILES : 0);
     const TBounds& b = desc_.bounds;
     RECT frame{0, 0, b.width, b.height};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
@@ -213,7 +231,6 @@ void TForm::CreateWnd() {
                     Instance(), this);
     if (!handle_) throw Error("CreateWindowEx: " + std::to_string(GetLastError()));
 
-    if (desc_.onDropFiles) DragAcceptFiles(handle_, TRUE);
     font_ = CreateMessageFont();
     for (const TComponentDesc& d : desc_.components) d.create(*this)->Load(d);
     ApplyTabOrder();
@@ -315,14 +332,17 @@ void TForm::OnCommand(HWND from, WORD code) {
 }
 
 void TForm::OnDropFiles(WPARAM wp) {
+    static auto* query = SystemFunction<decltype(DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+    static auto* finish = SystemFunction<decltype(DragFinish)>(L"shell32.dll", "DragFinish");
+    if (!query || !finish) return;
     auto drop = reinterpret_cast<HDROP>(wp);
-    std::vector<std::string> names(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0));
+    std::vector<std::string> names(query(drop, 0xFFFFFFFF, nullptr, 0));
     for (UINT i = 0; i < names.size(); ++i) {
-        std::wstring name(DragQueryFileW(drop, i, nullptr, 0), L'\0');
-        DragQueryFileW(drop, i, name.data(), UINT(name.size()) + 1);
+        std::wstring name(query(drop, i, nullptr, 0), L'\0');
+        query(drop, i, name.data(), UINT(name.size()) + 1);
         names[i] = Narrow(name);
     }
-    DragFinish(drop);
+    finish(drop);
     if (desc_.onDropFiles) desc_.onDropFiles(*this, this, names);
 }
 
