@@ -20,9 +20,9 @@ constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-// A function of a system DLL, bound on first use: the open dialog and file
-// dropping are rare, and loading their DLLs at start-up costs the launcher
-// more time and memory than everything else it does.
+// A function of a system DLL, bound on first use. The open dialog and file
+// dropping are used now and then, and loading their DLLs at start-up cost
+// the launcher about a quarter of its working set.
 template <class F>
 F* SystemFunction(const wchar_t* dll, const char* name) {
     wchar_t path[MAX_PATH];

@@ -1,8 +1,7 @@
 // Paths outside ASCII: what reaches ps2client depends on the system's ANSI
 // code page, which Wine takes from the locale. Each suite runs under its own.
+#include "CodePage.h"
 #include "Driver.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,16 +9,6 @@ const std::wstring kRun = L"Запустить";
 const std::wstring kUnreadable =
     L"В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
     L"а короткого имени у этого файла нет.";
-
-std::string Slurp(const std::wstring& path) {
-    std::string data;
-    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-        char chunk[256];
-        for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) data.append(chunk, n);
-        fclose(f);
-    }
-    return data;
-}
 
 // A file under a Cyrillic folder in the sandbox, holding its own name.
 std::wstring MakeImage(const Sandbox& box, const std::wstring& folder, const std::wstring& name) {
@@ -44,10 +33,7 @@ void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path) 
     EXPECT_TRUE(box.Calls().empty());
 }
 
-class Cp1251 : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(GetACP(), 1251u) << "run this suite under the Russian locale"; }
-};
+class Cp1251 : public UnderCodePage<1251> {};
 
 TEST_F(Cp1251, CyrillicPathArrivesIntact) {
     Sandbox box(L"cp1251");
@@ -71,10 +57,7 @@ TEST_F(Cp1251, CharactersOutsideTheCodePageAreRefused) {
     ExpectRefused(app, box, L"C:\\Spiele\\Überlauf.bin");
 }
 
-class Cp1252 : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(GetACP(), 1252u) << "run this suite under the Western code page"; }
-};
+class Cp1252 : public UnderCodePage<1252> {};
 
 TEST_F(Cp1252, CyrillicPathGoesByItsShortName) {
     Sandbox box(L"cp1252-short");

@@ -1,8 +1,7 @@
 // The launcher, end to end, under the system's ANSI code page 1252.
+#include "CodePage.h"
 #include "Driver.h"
 #include "Screen.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,10 +13,7 @@ std::vector<std::string> Argv(const std::string& address, const std::wstring& pa
     return {"ps2client.exe", "-h", address, "execee", "host:/korvane.elf", Ansi(L"-cdimage=host:" + path)};
 }
 
-class LauncherTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(GetACP(), 1252u) << "run this suite under the Western code page"; }
-};
+class LauncherTest : public UnderCodePage<1252> {};
 
 TEST_F(LauncherTest, WindowAsTheUserSeesIt) {
     Sandbox box(L"layout");

@@ -1,8 +1,7 @@
 // Hostile input, several launchers at once, and hours of use: nothing
 // crashes, nothing wrong is started, nothing leaks.
+#include "CodePage.h"
 #include "Driver.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
@@ -17,10 +16,7 @@ void SetText(HWND edit, const std::wstring& text) {
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));  // as pasted
 }
 
-class Robustness : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(GetACP(), 1252u); }
-};
+class Robustness : public UnderCodePage<1252> {};
 
 TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     Sandbox box(L"badinput");
