@@ -165,6 +165,16 @@ std::wstring DialogFilter(std::string_view filter) {
     return out + L'\0';
 }
 
+// Puts the file list in detail view, in every folder the user opens.
+UINT_PTR CALLBACK DetailViewHook(HWND child, UINT msg, WPARAM, LPARAM lp) {
+    if (msg != WM_NOTIFY) return 0;
+    UINT code = reinterpret_cast<const NMHDR*>(lp)->code;
+    if (code == CDN_INITDONE || code == CDN_FOLDERCHANGE)
+        if (HWND view = FindWindowExW(GetParent(child), nullptr, L"SHELLDLL_DefView", nullptr))
+            SendMessageW(view, WM_COMMAND, 0x702C /* the shell view's "Details" command */, 0);
+    return 0;
+}
+
 }  // namespace
 
 bool TOpenDialog::Execute() {
@@ -188,7 +198,8 @@ bool TOpenDialog::Execute() {
     ofn.nMaxFile = DWORD(file.size());
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.lpstrTitle = title.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY;
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
+    ofn.lpfnHook = DetailViewHook;
     static auto* getOpenFileName = SystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
     static auto* extendedError = SystemFunction<decltype(CommDlgExtendedError)>(L"comdlg32.dll", "CommDlgExtendedError");
     if (!getOpenFileName || !extendedError) throw Error("Не удалось загрузить окно выбора файла.");
