@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A groups=(
     [build]="make cmake g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64"
     [wine]="wine64 xvfb fonts-liberation locales"
-    [test]="g++ googletest libgtest-dev"
+    [test]="g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix"
     [fuzz]="clang libclang-rt-14-dev"
 )
 
