@@ -95,7 +95,7 @@ TEST_F(LauncherTest, WindowAsTheUserSeesIt) {
     EXPECT_TRUE(SavePng(shot, artifact));
 }
 
-TEST_F(LauncherTest, KeyboardFollowsTabOrderAndEnterPressesNothing) {
+TEST_F(LauncherTest, KeyboardFollowsTabOrderAndEnterPressesOnlyButtons) {
     Sandbox box(L"keyboard");
     Launcher app(box.Launcher());
     HWND path = app.PathEdit(), address = app.AddressEdit();
@@ -116,6 +116,13 @@ TEST_F(LauncherTest, KeyboardFollowsTabOrderAndEnterPressesNothing) {
     EXPECT_FALSE(app.WaitMessageBox(500));
     EXPECT_TRUE(app.Running());
     EXPECT_TRUE(box.Calls().empty());
+
+    // On a focused button, Enter presses it, as in any dialog.
+    Click(path);
+    Key(VK_TAB);
+    ASSERT_EQ(app.Focus(), app.Button(kRun));
+    Key(VK_RETURN);
+    EXPECT_EQ(box.WaitForCalls(1).size(), 1u);
 }
 
 TEST_F(LauncherTest, OnlyTheAddressShowsItsHint) {
