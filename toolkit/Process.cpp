@@ -46,17 +46,23 @@ std::wstring FindProgram(const std::wstring& fileName) {
     DWORD n;
     while ((n = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()))) == self.size())
         self.resize(self.size() * 2);
-    self.resize(self.find_last_of(L'\\', n));
+    self.resize(n);
+    self.erase(std::min(self.find_last_of(L'\\'), self.size()));
 
-    std::wstring dirs = self + L';' + Folder(GetSystemDirectoryW) + L';' + Folder(GetWindowsDirectoryW);
     std::wstring path(GetEnvironmentVariableW(L"PATH", nullptr, 0), L'\0');
     path.resize(GetEnvironmentVariableW(L"PATH", path.data(), DWORD(path.size())));
+    path = self + L';' + Folder(GetSystemDirectoryW) + L';' + Folder(GetWindowsDirectoryW) + L';' + path;
+
+    // Only absolute folders: an empty or relative entry would mean the
+    // current directory again.
+    std::wstring dirs;
     for (size_t start = 0; start <= path.size();) {
         size_t end = std::min(path.find(L';', start), path.size());
         std::wstring dir = path.substr(start, end - start);
-        if (IsAbsolute(dir)) dirs += L';' + dir;
+        if (IsAbsolute(dir)) dirs += (dirs.empty() ? L"" : L";") + dir;
         start = end + 1;
     }
+    if (dirs.empty()) return {};
 
     std::wstring found(MAX_PATH, L'\0');
     for (;;) {

@@ -260,6 +260,23 @@ TEST_F(LauncherTest, Ps2clientIsNeverTakenFromTheCurrentFolder) {
     EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(LauncherTest, Ps2clientOnPathIsFound) {
+    Sandbox box(L"onpath", /*withStandin=*/false);
+    const std::wstring tools = box.Dir() + L"\\tools";
+    CreateDirectoryW(tools.c_str(), nullptr);
+    box.Plant(L"tools\\ps2client.exe");
+    // The launcher inherits this PATH: a relative entry must not count.
+    std::wstring saved = EnvOr(L"PATH");
+    SetEnvironmentVariableW(L"PATH", (L".;" + tools + L";" + saved).c_str());
+    Launcher app(box.Launcher());
+    SetEnvironmentVariableW(L"PATH", saved.c_str());
+    Click(app.Button(kRun));
+    for (int i = 0; i < 100 && GetFileAttributesW((tools + L"\\calls").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(50);
+    EXPECT_NE(GetFileAttributesW((tools + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "not started from PATH";
+    EXPECT_FALSE(app.WaitMessageBox(300));
+}
+
 TEST_F(LauncherTest, Ps2clientThatIsNoProgramIsReported) {
     Sandbox box(L"notaprogram", /*withStandin=*/false);
     FILE* f = _wfopen((box.Dir() + L"\\ps2client.exe").c_str(), L"wb");
