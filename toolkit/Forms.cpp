@@ -149,13 +149,7 @@ namespace {
 // "label|pattern|label|pattern..." as the dialog wants it: NUL-separated
 // pairs, NUL-terminated. A label without a pattern lists every file.
 std::wstring DialogFilter(std::string_view filter) {
-    std::vector<std::string_view> parts;
-    for (size_t start = 0;;) {
-        size_t bar = filter.find('|', start);
-        parts.push_back(filter.substr(start, bar - start));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
-    }
+    std::vector<std::string_view> parts = Split(filter, '|');
     if (parts.size() % 2) parts.emplace_back();
     std::wstring out;
     for (size_t i = 0; i < parts.size(); i += 2) {

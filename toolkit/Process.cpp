@@ -34,9 +34,9 @@ std::wstring Folder(UINT(WINAPI* get)(LPWSTR, UINT)) {
     return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
-bool IsAbsolute(const std::wstring& dir) {
+bool IsAbsolute(std::wstring_view dir) {
     return (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
-           dir.rfind(L"\\\\", 0) == 0;
+           dir.substr(0, 2) == L"\\\\";
 }
 
 }  // namespace
@@ -56,11 +56,10 @@ std::wstring FindProgram(const std::wstring& fileName) {
     // Only absolute folders: an empty or relative entry would mean the
     // current directory again.
     std::wstring dirs;
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = std::min(path.find(L';', start), path.size());
-        std::wstring dir = path.substr(start, end - start);
-        if (IsAbsolute(dir)) dirs += (dirs.empty() ? L"" : L";") + dir;
-        start = end + 1;
+    for (std::wstring_view dir : Split<wchar_t>(path, L';')) {
+        if (!IsAbsolute(dir)) continue;
+        if (!dirs.empty()) dirs += L';';
+        dirs += dir;
     }
     if (dirs.empty()) return {};
 

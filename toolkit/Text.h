@@ -3,10 +3,23 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tk {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
+
+// The pieces between separators; empty pieces included.
+template <class C>
+std::vector<std::basic_string_view<C>> Split(std::basic_string_view<C> text, C separator) {
+    std::vector<std::basic_string_view<C>> parts;
+    for (size_t start = 0;;) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == text.npos) return parts;
+        start = end + 1;
+    }
+}
 
 }  // namespace tk

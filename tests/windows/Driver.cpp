@@ -71,22 +71,35 @@ std::string Ansi(const std::wstring& text) { return Convert(CP_ACP, text); }
 
 // ---- Sandbox ----
 
-Sandbox::Sandbox(const std::wstring& name, bool withStandin) {
-    dir_ = EnvOr(L"KORVANE_WORKDIR") + L"\\" + name;
-    // A fresh folder: remove what an earlier run left.
-    std::wstring calls = dir_ + L"\\calls";
+namespace {
+
+// Deletes a folder and everything below it.
+void RemoveTree(const std::wstring& dir) {
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((calls + L"\\*").c_str(), &found);
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &found);
     if (h != INVALID_HANDLE_VALUE) {
-        do DeleteFileW((calls + L"\\" + found.cFileName).c_str());
-        while (FindNextFileW(h, &found));
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = dir + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(h, &found));
         FindClose(h);
     }
-    RemoveDirectoryW(calls.c_str());
-    DeleteFileW((dir_ + L"\\ps2client.exe").c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace
+
+Sandbox::Sandbox(const std::wstring& name, bool withStandin) {
+    dir_ = EnvOr(L"KORVANE_WORKDIR") + L"\\" + name;
+    RemoveTree(dir_);  // a fresh folder: nothing an earlier run left may count
     CreateDirectoryW(dir_.c_str(), nullptr);
-    Copy(EnvOr(L"KORVANE_LAUNCHER"), Launcher());
-    if (withStandin) Copy(EnvOr(L"KORVANE_STANDIN"), dir_ + L"\\ps2client.exe");
+    Put(EnvOr(L"KORVANE_LAUNCHER"), L"run-korvane.exe");
+    if (withStandin) Plant(L"ps2client.exe");
 }
 
 std::vector<Call> Sandbox::Calls() const {

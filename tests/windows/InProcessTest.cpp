@@ -34,8 +34,6 @@ HGLOBAL DropBlock(const std::vector<std::wstring>& files) {
     return block;
 }
 
-std::string TextOf(tk::TControl* c) { return c->Text(); }
-
 int IconWidth(HICON icon) {
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info)) return 0;
@@ -65,9 +63,9 @@ TEST(InProcess, DroppedFileFillsThePathField) {
     SendMessageW(form.Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(DropBlock({L"C:\\Игры\\first one.bin", L"C:\\second.img"})), 0);
     Pump();
-    EXPECT_EQ(TextOf(form.edPath), "C:\\Игры\\first one.bin") << "the first of several";
+    EXPECT_EQ(form.edPath->Text(), "C:\\Игры\\first one.bin") << "the first of several";
     EXPECT_EQ(form.OpenDialog1->FileName, "C:\\chosen\\before.bin") << "the dialog keeps its own file";
-    EXPECT_EQ(TextOf(form.edIP), "192.168.0.10");
+    EXPECT_EQ(form.edIP->Text(), "192.168.0.10");
 }
 
 // A form whose one button fails.
