@@ -13,17 +13,21 @@ build:
 	@$(DEPS) build
 	@for arch in i686:win32 x86_64:win64; do \
 	    cmake -S . -B $(BUILD)/$${arch#*:} -DCMAKE_BUILD_TYPE=MinSizeRel \
-	        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$${arch%:*}.cmake >/dev/null || exit 1; \
+	        -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake)/mingw-$${arch%:*}.cmake >/dev/null || exit 1; \
 	    cmake --build $(BUILD)/$${arch#*:} -j $(JOBS) || exit 1; \
 	done
 	@echo "built $(BUILD)/win32/run-korvane.exe (shipped) and $(BUILD)/win64/run-korvane.exe"
 
-# Windows programs for the tests: the ps2client stand-in, drivers, screenshots.
+# Windows programs for the tests: the ps2client stand-in, drivers, screenshots,
+# and the in-process tests, which build for the shipped i686 too.
 wintests: build
 	@$(DEPS) build test
 	@cmake -S tests/windows -B $(BUILD)/wintests -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-x86_64-posix.cmake) >/dev/null
 	@cmake --build $(BUILD)/wintests -j $(JOBS)
+	@cmake -S tests/windows -B $(BUILD)/wintests32 -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-i686-posix.cmake) >/dev/null
+	@cmake --build $(BUILD)/wintests32 -j $(JOBS) --target inproc
 
 run: wintests
 	@$(DEPS) wine
@@ -43,8 +47,10 @@ test: wintests fuzzer
 	@$(DEPS) wine test
 	@cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DFUZZ_BUILD=$(abspath $(BUILD)/fuzz) \
-	    -DWIN32_BUILD=$(abspath $(BUILD)/win32) -DWIN64_BUILD=$(abspath $(BUILD)/win64) -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) >/dev/null
+	    -DWIN32_BUILD=$(abspath $(BUILD)/win32) -DWIN64_BUILD=$(abspath $(BUILD)/win64) \
+	    -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) -DWINTESTS32_BUILD=$(abspath $(BUILD)/wintests32) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
+	@tests/wine/wine.sh i386 || true
 	@cd $(BUILD)/native && ctest --output-on-failure
 
 bench: wintests

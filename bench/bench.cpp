@@ -1,6 +1,7 @@
-// Start-up, launch latency and memory of the launcher against the floor (a
-// bare window that starts one process), interleaved round by round in one
-// Wine session; then the shipped 32-bit file's size, sections and imports.
+// Start-up, launch latency and memory of the launcher against the floor,
+// interleaved round by round in one Wine session, for the shipped 32-bit
+// build and the 64-bit one; then the shipped file's size, sections and
+// imports.
 #include "Driver.h"
 
 #include <algorithm>
@@ -71,13 +72,12 @@ void Sizes(const char* what, const std::wstring& path) {
     printf("\n");
 }
 
-}  // namespace
-
-int wmain() {
-    const int rounds = std::max(15, _wtoi(EnvOr(L"KORVANE_ROUNDS", L"15").c_str()));
+// The launcher and the floor of one architecture, interleaved round by round.
+void Compare(const char* title, const std::wstring& tag, const std::wstring& launcherExe,
+             const std::wstring& floorExe, int rounds) {
     const int warmup = 2;
-    Sandbox launcherBox(L"bench-launcher"), floorBox(L"bench-floor");
-    floorBox.Put(EnvOr(L"KORVANE_FLOOR"), L"floor.exe");
+    Sandbox launcherBox(L"bench-launcher-" + tag, true, launcherExe), floorBox(L"bench-floor-" + tag);
+    floorBox.Put(floorExe, L"floor.exe");
     Program launcher{"launcher", launcherBox.Launcher(), L"TForm1", L"Запустить"};
     Program floor{"floor", floorBox.Dir() + L"\\floor.exe", L"Floor", L"Run"};
 
@@ -93,20 +93,31 @@ int wmain() {
         }
     }
 
-    printf("64-bit builds under Wine in Xvfb, one prefix and display; %d rounds each after %d warm-up rounds, "
+    printf("%s builds under Wine in Xvfb, one prefix and display; %d rounds each after %d warm-up rounds, "
            "interleaved\n\n",
-           rounds, warmup);
+           title, rounds, warmup);
     printf("%-20s %27s %27s %6s\n", "", "launcher median [min max]", "floor median [min max]", "ratio");
     Row("start-up, ms", launcher.startup, floor.startup, 1.05);
     Row("launch latency, ms", launcher.latency, floor.latency, 1.05);
-    Row("working set, KiB", launcher.workingSet, floor.workingSet, 1.10);
-    Row("private bytes, KiB", launcher.privateBytes, floor.privateBytes, 1.10);
+    Row("working set, KiB", launcher.workingSet, floor.workingSet, 1.05);
+    Row("private bytes, KiB", launcher.privateBytes, floor.privateBytes, 1.05);
     printf("\nnoise, (max - min) / median: start-up %.0f%% / %.0f%%, launch latency %.0f%% / %.0f%% "
-           "(launcher / floor)\n",
+           "(launcher / floor)\n\n",
            Spread(launcher.startup), Spread(floor.startup), Spread(launcher.latency), Spread(floor.latency));
+}
+
+}  // namespace
+
+int wmain() {
+    const int rounds = std::max(15, _wtoi(EnvOr(L"KORVANE_ROUNDS", L"15").c_str()));
+    if (EnvOr(L"KORVANE_I386") == L"1")
+        Compare("32-bit", L"32", EnvOr(L"KORVANE_EXE32"), EnvOr(L"KORVANE_FLOOR32"), rounds);
+    else
+        printf("32-bit builds: not measured, this kernel cannot run i386 programs\n\n");
+    Compare("64-bit", L"64", EnvOr(L"KORVANE_EXE64"), EnvOr(L"KORVANE_FLOOR64"), rounds);
     printf("memory is read from the Unix process behind each Wine process (VmRSS, RssAnon)\n\n");
     Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"));
     Sizes("32-bit floor.exe", EnvOr(L"KORVANE_FLOOR32"));
-    printf("targets: exe <= 200 KiB, code and data < 64 KiB, only DLLs that ship with Windows\n");
+    printf("targets: exe <= 192 KiB, code and data <= 48 KiB, only DLLs that ship with Windows\n");
     return 0;
 }

@@ -10,8 +10,11 @@ winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 mkdir -p "$build/bench-work"
 "$wine" up "$state" </dev/null >/dev/null 2>&1
 trap '"$wine" down "$state"' EXIT
-KORVANE_LAUNCHER=$(winpath "$build/win64/run-korvane.exe") \
-KORVANE_FLOOR=$(winpath "$build/win64/floor.exe") \
+i386=0
+"$wine" i386 2>/dev/null && i386=1
+KORVANE_I386=$i386 \
+KORVANE_EXE64=$(winpath "$build/win64/run-korvane.exe") \
+KORVANE_FLOOR64=$(winpath "$build/win64/floor.exe") \
 KORVANE_EXE32=$(winpath "$build/win32/run-korvane.exe") \
 KORVANE_FLOOR32=$(winpath "$build/win32/floor.exe") \
 KORVANE_STANDIN=$(winpath "$build/wintests/standin/ps2client.exe") \

@@ -94,11 +94,11 @@ void RemoveTree(const std::wstring& dir) {
 
 }  // namespace
 
-Sandbox::Sandbox(const std::wstring& name, bool withStandin) {
+Sandbox::Sandbox(const std::wstring& name, bool withStandin, const std::wstring& launcher) {
     dir_ = EnvOr(L"KORVANE_WORKDIR") + L"\\" + name;
     RemoveTree(dir_);  // a fresh folder: nothing an earlier run left may count
     CreateDirectoryW(dir_.c_str(), nullptr);
-    Put(EnvOr(L"KORVANE_LAUNCHER"), L"run-korvane.exe");
+    Put(launcher.empty() ? EnvOr(L"KORVANE_LAUNCHER") : launcher, L"run-korvane.exe");
     if (withStandin) Plant(L"ps2client.exe");
 }
 

@@ -22,11 +22,12 @@ struct Call {
     std::vector<std::string> argv;  // the C runtime's narrow argv, raw bytes
 };
 
-// A folder of its own for one test, holding a copy of the launcher and,
-// unless told otherwise, the stand-in ps2client.exe.
+// A folder of its own for one test, holding a copy of the launcher (the
+// build under test, KORVANE_LAUNCHER, unless another is named) and, unless
+// told otherwise, the stand-in ps2client.exe.
 class Sandbox {
 public:
-    explicit Sandbox(const std::wstring& name, bool withStandin = true);
+    explicit Sandbox(const std::wstring& name, bool withStandin = true, const std::wstring& launcher = L"");
     const std::wstring& Dir() const { return dir_; }
     std::wstring Launcher() const { return dir_ + L"\\run-korvane.exe"; }
     std::vector<Call> Calls() const;

@@ -4,7 +4,13 @@
 set -euo pipefail
 build=$(realpath "$1")
 wine=$(dirname "$(realpath "$0")")/wine.sh
-launcher=$build/win64/run-korvane.exe
+# The shipped 32-bit build; the 64-bit one of the same sources where this
+# kernel cannot run i386 programs.
+launcher=$build/win32/run-korvane.exe
+if ! "$wine" i386 2>/dev/null; then
+    echo "this kernel cannot run 32-bit programs: showing the 64-bit build instead"
+    launcher=$build/win64/run-korvane.exe
+fi
 
 if [[ -n ${DISPLAY:-} ]]; then
     state=$build/run-desktop

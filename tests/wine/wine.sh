@@ -3,11 +3,16 @@
 #   wine.sh up STATE_DIR [DISPLAY]   make the prefix if needed, start a wineserver
 #                             and, unless a display is given, an Xvfb of our own
 #   wine.sh exec STATE_DIR PROGRAM [ARGS...]   run a Windows program in that session
+#   wine.sh exec32 STATE_DIR PROGRAM [ARGS...] the same, for a test of a 32-bit
+#                             program: exits 77 (skipped) where i386 cannot run
+#   wine.sh i386              exit 0 when this kernel runs 32-bit Wine, else
+#                             say why and exit 77
 #   wine.sh down STATE_DIR    stop this session's wineserver and Xvfb, by pid
 set -euo pipefail
 
-cmd=$1 state=$(realpath -m "$2")
-shift 2
+cmd=$1
+state=
+if [[ $cmd != i386 ]]; then state=$(realpath -m "$2"); shift 2; fi
 
 export WINEPREFIX=$state/prefix
 export WINELOADER=/usr/lib/wine/wine64
@@ -16,7 +21,26 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 WINESERVER=/usr/lib/wine/wineserver64
 export WINESERVER
 
+# 32-bit Windows programs run in Wine's 32-bit loader, an i386 Linux program.
+i386() {
+    local wine32=/usr/lib/wine/wine
+    if [[ ! -e $wine32 ]]; then
+        echo "wine32:i386 is not installed ($wine32 is missing)" >&2
+        return 1
+    fi
+    local out rc=0
+    out=$("$wine32" --version 2>&1) || rc=$?
+    if ((rc == 126)); then
+        echo "this kernel cannot run i386 programs, so the 32-bit tests are skipped ($out)" >&2
+        return 77
+    fi
+    ((rc == 0)) || { echo "$wine32 --version failed: $out" >&2; return 1; }
+}
+
 case $cmd in
+i386)
+    i386
+    ;;
 up)
     mkdir -p "$state"
     managed=Y
@@ -42,6 +66,10 @@ up)
     # service started later by a test would hold the test's output open.
     "$WINELOADER" wineboot -i </dev/null >"$state/wineboot.log" 2>&1
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
+    ;;
+exec32)
+    i386 || exit
+    DISPLAY=$(cat "$state/display") exec "$WINELOADER" "$@"
     ;;
 exec)
     DISPLAY=$(cat "$state/display") exec "$WINELOADER" "$@"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The set-up's decision, with stub apt-get, dpkg, sudo and friends on PATH:
+# nothing on this machine is installed or changed.
+set -euo pipefail
+script=$(realpath "$(dirname "$0")/../../scripts/install-deps.sh")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+bin=$work/bin log=$work/log
+mkdir "$bin"
+for tool in bash env grep cat; do ln -s "$(command -v $tool)" "$bin/$tool"; done
+stub() { printf '#!%s\n%s\n' "$(command -v bash)" "$2" >"$bin/$1"; chmod +x "$bin/$1"; }
+stub id 'echo "$STUB_UID"'
+stub apt-get 'echo "apt-get $*" >>"$STUB_LOG"'
+stub localedef 'echo "localedef $*" >>"$STUB_LOG"'
+stub dpkg-query 'for p in $STUB_INSTALLED; do [[ $p == "${@: -1}" ]] && { echo "install ok installed"; exit 0; }; done; exit 1'
+stub dpkg 'if [[ $1 == --print-foreign-architectures ]]; then echo "$STUB_ARCHS"; else echo "dpkg $*" >>"$STUB_LOG"; fi'
+stub locale 'echo "$STUB_LOCALES"'
+sudo_stub='echo "sudo $1" >>"$STUB_LOG"; exec "$@"'
+
+failures=0
+fail() { echo "FAIL: $case: $*"; failures=$((failures + 1)); }
+
+# run CASE UID WITH_SUDO INSTALLED ARCHS LOCALES -- GROUPS...
+run() {
+    case=$1
+    rm -f "$log" "$bin/sudo"
+    [[ $3 == sudo ]] && stub sudo "$sudo_stub"
+    set +e
+    out=$(STUB_UID=$2 STUB_INSTALLED=$4 STUB_ARCHS=$5 STUB_LOCALES=$6 STUB_LOG=$log PATH=$bin \
+          "$bin/bash" "$script" "${@:8}" 2>"$work/err")
+    rc=$?
+    set -e
+    err=$(cat "$work/err")
+    calls=$(cat "$log" 2>/dev/null || true)
+}
+
+all="make cmake g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 wine32:i386 xvfb fonts-liberation fonts-wine locales"
+
+run root 0 nosudo "make" "" "C" -- build wine
+[[ $rc == 0 ]] || fail "exit $rc: $err"
+[[ $out == "installing, for the Windows cross-compilers, Wine "*"cmake g++-mingw-w64-i686-win32"*"wine32:i386"*"(and the i386 architecture) (and the ru_RU.UTF-8 locale)" ]] || fail "says: $out"
+[[ $out != *" make "* ]] || fail "installs make, which is there"
+expected="dpkg --add-architecture i386
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends cmake g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine64 wine32:i386 xvfb fonts-liberation fonts-wine locales
+localedef -i ru_RU -f UTF-8 ru_RU.UTF-8"
+[[ $calls == "$expected" ]] || fail "ran: $calls"
+
+run sudo 1000 sudo "" "i386" "ru_RU.utf8" -- test
+[[ $rc == 0 ]] || fail "exit $rc: $err"
+[[ $out == "installing with sudo, for GoogleTest: g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix" ]] || fail "says: $out"
+expected="sudo env
+apt-get update -qq
+sudo env
+apt-get install -y -qq --no-install-recommends g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix"
+[[ $calls == "$expected" ]] || fail "ran: $calls"
+
+run sudo-locale-only 1000 sudo "$all" "i386" "C" -- build wine
+[[ $rc == 0 && $calls == "sudo localedef
+localedef -i ru_RU -f UTF-8 ru_RU.UTF-8" ]] || fail "exit $rc, ran: $calls"
+
+run neither 1000 nosudo "" "" "C" -- build wine
+[[ $rc == 1 ]] || fail "exit $rc"
+[[ -z $calls && -z $out ]] || fail "ran: $calls, said: $out"
+[[ $err == *"neither root nor sudo"*"dpkg --add-architecture i386"*"apt-get install make cmake"*"wine32:i386"*"localedef"* ]] || fail "told: $err"
+
+for uid in 0 1000; do
+    run "nothing-missing-$uid" $uid nosudo "$all" "i386" "ru_RU.utf8" -- build wine
+    [[ $rc == 0 && -z $out && -z $err && -z $calls ]] || fail "exit $rc, said: $out $err, ran: $calls"
+done
+
+((failures == 0)) && echo "set-up decisions: all cases pass"
+exit $((failures > 0))
