@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Dpi.h"
 #include "Error.h"
 #include "Text.h"
 
@@ -34,17 +35,14 @@ F* SystemFunction(const wchar_t* dll, const char* name) {
     return module ? reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
-HFONT CreateMessageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+HFONT CreateFontFrom(const TFontDesc& desc, UINT dpi) {
+    return CreateFontW(DpiScale(desc.height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       desc.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, desc.quality,
+                       desc.pitch, Widen(desc.name).c_str());
 }
 
-HFONT CreateFontFrom(const TFontDesc& desc) {
-    return CreateFontW(desc.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, desc.charset,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, desc.quality, desc.pitch,
-                       Widen(desc.name).c_str());
+void SetFont(HWND window, HFONT font) {
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 }  // namespace
@@ -59,20 +57,25 @@ std::string TControl::Text() const {
 
 void TControl::SetText(std::string_view text) { SetWindowTextW(handle_, Widen(text).c_str()); }
 
+// Made without a place or size: the form lays its controls out for its DPI.
 void TControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
                             const TComponentDesc& desc) {
     TComponent::Load(desc);
-    tabOrder_ = desc.tabOrder;
-    if (tabOrder_ >= 0) style |= WS_TABSTOP;
+    desc_ = &desc;
+    if (desc.tabOrder >= 0) style |= WS_TABSTOP;
     static int nextId = kFirstControlId;
-    const TBounds& b = desc.bounds;
     handle_ = CreateWindowExW(exStyle, windowClass, Widen(desc.text).c_str(),
-                              style | WS_CHILD | WS_VISIBLE, b.left, b.top, b.width, b.height,
-                              Owner.Handle(), reinterpret_cast<HMENU>(INT_PTR(nextId++)),
-                              Instance(), nullptr);
+                              style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Owner.Handle(),
+                              reinterpret_cast<HMENU>(INT_PTR(nextId++)), Instance(), nullptr);
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(Owner.Font()), FALSE);
     if (desc.showHint) Owner.AddHint(*this, desc.hint);
+}
+
+void TControl::ApplyDpi(UINT dpi) {
+    const TBounds& b = desc_->bounds;
+    SetFont(handle_, Owner.Font());
+    SetWindowPos(handle_, nullptr, DpiScale(b.left, dpi), DpiScale(b.top, dpi),
+                 DpiScale(b.width, dpi), DpiScale(b.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- TEdit ----
@@ -106,29 +109,32 @@ void TLabel::Load(const TComponentDesc& desc) {
     else
         style |= desc.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
     CreateHandle(L"STATIC", style, 0, desc);
-    if (desc.font) {
-        ownFont_ = CreateFontFrom(*desc.font);
-        color_ = desc.font->color;
-        SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(ownFont_), FALSE);
-    }
-    AutoSize(desc);
+    if (desc.font) color_ = desc.font->color;
 }
 
-// A label is as large as its text; a wrapping one keeps its width and
-// grows down until every line fits.
-void TLabel::AutoSize(const TComponentDesc& desc) {
+// A label is as large as its text in its font at dpi; a wrapping one keeps
+// its width and grows down until every line fits.
+void TLabel::ApplyDpi(UINT dpi) {
+    const TComponentDesc& desc = Desc();
+    HFONT font = desc.font ? CreateFontFrom(*desc.font, dpi) : Owner.Font();
+    SetFont(Handle(), font);
+    if (desc.font) {  // the old one goes once the label no longer holds it
+        if (ownFont_) DeleteObject(ownFont_);
+        ownFont_ = font;
+    }
+
     HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, ownFont_ ? ownFont_ : Owner.Font());
-    RECT r{0, 0, desc.wordWrap ? desc.bounds.width : 0, 0};
+    HGDIOBJ old = SelectObject(dc, font);
+    const int wrapWidth = DpiScale(desc.bounds.width, dpi);
+    RECT r{0, 0, desc.wordWrap ? wrapWidth : 0, 0};
     UINT format = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
     if (desc.wordWrap) format |= DT_WORDBREAK;
     std::wstring text = Widen(desc.text);
     DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
     SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
-    int width = desc.wordWrap ? desc.bounds.width : int(r.right);
-    SetWindowPos(Handle(), nullptr, 0, 0, width, r.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, DpiScale(desc.bounds.left, dpi), DpiScale(desc.bounds.top, dpi),
+                 desc.wordWrap ? wrapWidth : int(r.right), r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HBRUSH TLabel::CtlColor(HDC dc) {
@@ -211,6 +217,8 @@ bool TOpenDialog::Execute() {
 TForm::~TForm() {
     if (handle_) DestroyWindow(handle_);
     if (font_) DeleteObject(font_);
+    if (iconBig_) DestroyIcon(iconBig_);
+    if (iconSmall_) DestroyIcon(iconSmall_);
 }
 
 void TForm::CreateWnd() {
@@ -219,40 +227,81 @@ void TForm::CreateWnd() {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = WndProc;
     wc.hInstance = Instance();
-    wc.hIcon = Application.IconLarge;
-    wc.hIconSm = Application.IconSmall;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = className.c_str();
     RegisterClassExW(&wc);
 
-    const DWORD style = WS_OVERLAPPEDWINDOW;
+    // The size comes with the DPI, which is known once the window is.
     const DWORD exStyle = WS_EX_CONTROLPARENT | (desc_.onDropFiles ? WS_EX_ACCEPTFILES : 0);
-    const TBounds& b = desc_.bounds;
-    RECT frame{0, 0, b.width, b.height};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    CreateWindowExW(exStyle, className.c_str(), Widen(desc_.caption).c_str(), style, b.left,
-                    b.top, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                    Instance(), this);
+    CreateWindowExW(exStyle, className.c_str(), Widen(desc_.caption).c_str(), WS_OVERLAPPEDWINDOW,
+                    desc_.bounds.left, desc_.bounds.top, 0, 0, nullptr, nullptr, Instance(), this);
     if (!handle_) throw Error("CreateWindowEx: " + std::to_string(GetLastError()));
 
-    font_ = CreateMessageFont();
     for (const TComponentDesc& d : desc_.components) d.create(*this)->Load(d);
-    ApplyTabOrder();
+    ArrangeZOrder();
+    ApplyDpi(DpiFor(handle_), nullptr);
 }
 
-// Tab moves through the controls in their z-order, so put it in tab order.
-void TForm::ApplyTabOrder() {
+// Lays the window out for dpi: its size (or the rectangle the system
+// suggests), fonts, every control, icons. What served the old DPI is freed.
+void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    HFONT old = font_;
+    font_ = CreateMessageFont(dpi);
+    for (TControl* c : controls_) c->ApplyDpi(dpi);
+    if (old) DeleteObject(old);
+    LoadIcons();
+
+    if (suggested) {
+        SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        RECT frame{0, 0, DpiScale(desc_.bounds.width, dpi), DpiScale(desc_.bounds.height, dpi)};
+        AdjustWindowRectFor(frame, GetWindowLongW(handle_, GWL_STYLE),
+                            GetWindowLongW(handle_, GWL_EXSTYLE), dpi);
+        SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+// The title bar's and the taskbar's icons, at the sizes for the window's DPI.
+void TForm::LoadIcons() {
+    auto load = [this](int metric) {
+        int size = SystemMetricFor(metric, dpi_);
+        return static_cast<HICON>(
+            LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    };
+    HICON big = load(SM_CXICON), small = load(SM_CXSMICON);
+    SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    if (iconBig_) DestroyIcon(iconBig_);
+    if (iconSmall_) DestroyIcon(iconSmall_);
+    iconBig_ = big;
+    iconSmall_ = small;
+}
+
+// Tab moves through the controls in their z-order, so put them in tab
+// order; a label goes just before the field it names, for screen readers.
+// Labels take no focus, so they leave the tab order as it is.
+void TForm::ArrangeZOrder() {
     std::vector<TControl*> stops;
-    for (auto& c : components_)
-        if (auto* control = dynamic_cast<TControl*>(c.get()); control && control->TabOrder() >= 0)
-            stops.push_back(control);
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](auto* a, auto* b) { return a->TabOrder() < b->TabOrder(); });
+    for (TControl* c : controls_)
+        if (c->Desc().tabOrder >= 0) stops.push_back(c);
+    std::stable_sort(stops.begin(), stops.end(), [](auto* a, auto* b) {
+        return a->Desc().tabOrder < b->Desc().tabOrder;
+    });
     HWND after = HWND_TOP;
-    for (TControl* c : stops) {
+    auto place = [&after](const TControl* c) {
         SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = c->Handle();
+    };
+    for (TControl* stop : stops) {
+        for (TControl* c : controls_)
+            if (const char* field = c->Desc().focusControl; field && stop->Name == field) place(c);
+        place(stop);
     }
     if (!stops.empty()) lastFocus_ = stops.front()->Handle();
 }
@@ -312,6 +361,9 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DROPFILES:
         OnDropFiles(wp);
         return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(wp, lp);
+        return 0;
     case WM_CTLCOLORSTATIC:
         return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_NCDESTROY:
@@ -351,6 +403,11 @@ void TForm::OnDropFiles(WPARAM wp) {
     if (desc_.onDropFiles) desc_.onDropFiles(*this, this, names);
 }
 
+// Moved to a monitor of another scale: the system suggests a rectangle.
+void TForm::OnDpiChanged(WPARAM wp, LPARAM lp) {
+    ApplyDpi(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+}
+
 LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {
     if (TControl* control = ControlOf(from))
         if (HBRUSH brush = control->CtlColor(dc)) return reinterpret_cast<LRESULT>(brush);
@@ -361,17 +418,11 @@ LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {
 // ---- TApplication ----
 
 void TApplication::Initialize() {
+    DeclareDpiAwareness();
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
     icc.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
     InitCommonControlsEx(&icc);
-    auto load = [](int metric) {
-        int size = GetSystemMetrics(metric);
-        return static_cast<HICON>(
-            LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-    };
-    IconLarge = load(SM_CXICON);
-    IconSmall = load(SM_CXSMICON);
 }
 
 void TApplication::Run() {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ struct TFontDesc {
     BYTE quality;
 };
 
+// In 96-DPI units: the toolkit scales them for the window's DPI.
 struct TBounds {
     int left, top, width, height;
 };
@@ -52,13 +54,16 @@ struct TComponentDesc {
     TAlignment alignment = TAlignment::taLeftJustify;
     bool wordWrap = false;
     const TFontDesc* font = nullptr;  // nullptr: the form's font
+    // A label's field: screen readers name the field by the label placed
+    // just before it in z-order.
+    const char* focusControl = nullptr;
     TNotifyEvent onClick = nullptr;
 };
 
 struct TFormDesc {
     const char* className;
     const char* caption;
-    TBounds bounds;  // screen position and client size
+    TBounds bounds;  // screen position in pixels, client size in 96-DPI units
     std::span<const TComponentDesc> components;
     TDropFilesEvent onDropFiles = nullptr;  // set: files may be dropped on the form
 };
@@ -77,10 +82,12 @@ public:
     using TComponent::TComponent;
 
     HWND Handle() const { return handle_; }
-    int TabOrder() const { return tabOrder_; }
+    const TComponentDesc& Desc() const { return *desc_; }
     std::string Text() const;
     void SetText(std::string_view text);
 
+    // Places and sizes the control, and gives it its font, for dpi.
+    virtual void ApplyDpi(UINT dpi);
     // Notifications the form passes on to the control that sent them.
     virtual void Command(WORD /*code*/) {}
     virtual HBRUSH CtlColor(HDC /*dc*/) { return nullptr; }
@@ -91,7 +98,7 @@ protected:
 
 private:
     HWND handle_ = nullptr;
-    int tabOrder_ = -1;
+    const TComponentDesc* desc_ = nullptr;
 };
 
 class TEdit : public TControl {
@@ -114,11 +121,11 @@ public:
     using TControl::TControl;
     ~TLabel() override;
     void Load(const TComponentDesc& desc) override;
+    void ApplyDpi(UINT dpi) override;
     HBRUSH CtlColor(HDC dc) override;
+    HFONT OwnFont() const { return ownFont_; }
 
 private:
-    void AutoSize(const TComponentDesc& desc);
-
     HFONT ownFont_ = nullptr;
     COLORREF color_ = CLR_INVALID;  // CLR_INVALID: the system's text colour
 };
@@ -147,6 +154,7 @@ public:
     void CreateWnd();
     HWND Handle() const { return handle_; }
     HFONT Font() const { return font_; }
+    UINT Dpi() const { return dpi_; }
     void AddHint(const TControl& control, std::string_view hint);
     // A message box titled like the window and owned by it.
     int ShowMessage(std::string_view text, UINT flags) const;
@@ -154,6 +162,7 @@ public:
     template <class T>
     T* Own(std::unique_ptr<T> component) {
         T* raw = component.get();
+        if constexpr (std::is_base_of_v<TControl, T>) controls_.push_back(raw);
         components_.push_back(std::move(component));
         return raw;
     }
@@ -164,21 +173,28 @@ private:
     void OnActivate(WPARAM wp);
     void OnCommand(HWND from, WORD code);
     void OnDropFiles(WPARAM drop);
+    void OnDpiChanged(WPARAM wp, LPARAM lp);
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
-    void ApplyTabOrder();
+    void ArrangeZOrder();
+    void ApplyDpi(UINT dpi, const RECT* suggested);
+    void LoadIcons();
     TControl* ControlOf(HWND child) const;
 
     const TFormDesc& desc_;
     HWND handle_ = nullptr;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
+    UINT dpi_ = 0;
     HFONT font_ = nullptr;
+    HICON iconBig_ = nullptr, iconSmall_ = nullptr;  // for dpi_
     std::vector<std::unique_ptr<TComponent>> components_;
+    std::vector<TControl*> controls_;  // the components that are windows
 };
 
 class TApplication {
 public:
-    // Common controls and the application icon "MAINICON".
+    // Display scaling and the common controls. Windows take the application
+    // icon "MAINICON" at the sizes for their DPI.
     void Initialize();
     // The first form created is the main form: closing it ends Run.
     template <class F>
@@ -192,8 +208,6 @@ public:
     // Reports the exception in flight and lets the loop go on.
     void HandleException(HWND owner);
 
-    HICON IconLarge = nullptr;
-    HICON IconSmall = nullptr;
     // When set, called instead of showing the message box.
     void (*OnException)(const std::string& message) = nullptr;
 

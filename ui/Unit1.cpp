@@ -22,7 +22,7 @@ const tk::TFontDesc kWarningFont{
     .quality = DRAFT_QUALITY,
 };
 
-// The whole window, in creation order (which is also the tab order).
+// The whole window, in creation order; positions and sizes at 96 DPI.
 const tk::TComponentDesc kComponents[] = {
     {.name = "edPath", .create = Create<&TForm1::edPath>, .bounds = {8, 72, 272, 21},
      .hint = "Путь к образу диска с игрой для PS1", .tabOrder = 0},
@@ -31,12 +31,12 @@ const tk::TComponentDesc kComponents[] = {
     {.name = "btnOpen", .create = Create<&TForm1::btnOpen>, .bounds = {128, 104, 75, 25},
      .text = "Открыть", .tabOrder = 2, .onClick = Handler<&TForm1::btnOpenClick>},
     {.name = "Label2", .create = Create<&TForm1::Label2>, .bounds = {16, 15, 101, 14},
-     .text = "IP-адрес приставки"},
+     .text = "IP-адрес приставки", .focusControl = "edIP"},
     {.name = "edIP", .create = Create<&TForm1::edIP>, .bounds = {128, 8, 152, 21},
      .text = "192.168.0.10", .hint = "Введите IP-адрес приставки", .showHint = true,
      .tabOrder = 3},
     {.name = "Label3", .create = Create<&TForm1::Label3>, .bounds = {16, 48, 106, 14},
-     .text = "Путь к образу диска"},
+     .text = "Путь к образу диска", .focusControl = "edPath"},
     {.name = "Button1", .create = Create<&TForm1::Button1>, .bounds = {208, 248, 75, 25},
      .text = "О программе", .tabOrder = 4, .onClick = Handler<&TForm1::Button1Click>},
     {.name = "Label1", .create = Create<&TForm1::Label1>, .bounds = {8, 144, 273, 89},

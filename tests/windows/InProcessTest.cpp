@@ -8,6 +8,8 @@
 
 #include <shlobj.h>
 
+#include <iterator>
+
 #include <stdexcept>
 
 namespace {
@@ -44,16 +46,89 @@ int IconWidth(HICON icon) {
     return bm.bmWidth;
 }
 
-// The window class carries both icons from the start, so the title bar and
-// the taskbar show them as soon as the window appears.
-TEST(InProcess, WindowHasTheApplicationIconInBothSizes) {
+HICON WindowIcon(HWND w, WPARAM which) {
+    return reinterpret_cast<HICON>(SendMessageW(w, WM_GETICON, which, 0));
+}
+
+// What a change of DPI hands out: the fonts of the controls, and the form's.
+std::vector<HFONT> FontsOf(const TForm1& form) {
+    std::vector<HFONT> fonts{form.Font()};
+    for (HWND c = GetWindow(form.Handle(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        fonts.push_back(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)));
+    return fonts;
+}
+
+// Another monitor: the message the system sends, with the rectangle it
+// suggests for the new DPI.
+RECT MoveToDpi(const TForm1& form, UINT dpi) {
+    RECT frame{0, 0, MulDiv(291, int(dpi), 96), MulDiv(277, int(dpi), 96)};
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, GetWindowLongW(form.Handle(), GWL_EXSTYLE), dpi);
+    OffsetRect(&frame, 100 - frame.left, 50 - frame.top);
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+    return frame;
+}
+
+TEST(InProcess, ProgramHandlesItsOwnScaling) {
     tk::Application.Initialize();
+    EXPECT_NE(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_UNAWARE);
+}
+
+// Moving between monitors lays everything out again and frees what served
+// the old DPI, however often it happens.
+TEST(InProcess, DpiChangeRelaysOutAndFreesTheOldFonts) {
     TForm1 form;
     form.CreateWnd();
-    auto big = reinterpret_cast<HICON>(GetClassLongPtrW(form.Handle(), GCLP_HICON));
-    auto small = reinterpret_cast<HICON>(GetClassLongPtrW(form.Handle(), GCLP_HICONSM));
-    EXPECT_EQ(IconWidth(big), GetSystemMetrics(SM_CXICON));
-    EXPECT_EQ(IconWidth(small), GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(IconWidth(WindowIcon(form.Handle(), ICON_BIG)), GetSystemMetricsForDpi(SM_CXICON, form.Dpi()))
+        << "icons from the first moment";
+    const UINT dpis[] = {144, 96, 192, 120};
+    for (int round = 0; round < 20; ++round) {
+        const UINT dpi = dpis[round % std::size(dpis)];
+        SCOPED_TRACE(dpi);
+        std::vector<HFONT> before = FontsOf(form);
+        RECT suggested = MoveToDpi(form, dpi);
+        for (HFONT f : before) EXPECT_EQ(GetObjectType(f), 0u) << "a font of the old DPI is left";
+
+        RECT frame;
+        GetWindowRect(form.Handle(), &frame);
+        EXPECT_TRUE(EqualRect(&frame, &suggested));
+        RECT run;
+        GetWindowRect(form.btnRun->Handle(), &run);
+        MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&run), 2);
+        RECT expected{MulDiv(205, dpi, 96), MulDiv(104, dpi, 96), 0, 0};
+        expected.right = expected.left + MulDiv(75, dpi, 96);
+        expected.bottom = expected.top + MulDiv(25, dpi, 96);
+        EXPECT_TRUE(EqualRect(&run, &expected)) << run.left << "," << run.top << " " << run.right << "," << run.bottom;
+
+        LOGFONTW warning{};
+        GetObjectW(form.Label1->OwnFont(), sizeof warning, &warning);
+        EXPECT_EQ(warning.lfHeight, -MulDiv(19, dpi, 96));
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+        LOGFONTW message{};
+        GetObjectW(form.Font(), sizeof message, &message);
+        EXPECT_EQ(message.lfHeight, metrics.lfMessageFont.lfHeight);
+
+        // The 48 and 64 px images serve 150 % and 200 %.
+        EXPECT_EQ(IconWidth(WindowIcon(form.Handle(), ICON_BIG)), GetSystemMetricsForDpi(SM_CXICON, dpi));
+        EXPECT_EQ(IconWidth(WindowIcon(form.Handle(), ICON_SMALL)), GetSystemMetricsForDpi(SM_CXSMICON, dpi));
+    }
+}
+
+// A screen reader names a field by the label just before it in z-order;
+// the labels take no focus, so Tab goes on as before.
+TEST(InProcess, FieldsAreNamedByTheirLabels) {
+    TForm1 form;
+    form.CreateWnd();
+    EXPECT_EQ(GetWindow(form.edIP->Handle(), GW_HWNDPREV), form.Label2->Handle());
+    EXPECT_EQ(GetWindow(form.edPath->Handle(), GW_HWNDPREV), form.Label3->Handle());
+    const HWND order[] = {form.btnRun->Handle(), form.btnOpen->Handle(), form.edIP->Handle(),
+                          form.Button1->Handle(), form.edPath->Handle()};
+    HWND at = form.edPath->Handle();
+    for (HWND next : order) {
+        at = GetNextDlgTabItem(form.Handle(), at, FALSE);
+        EXPECT_EQ(at, next);
+    }
 }
 
 TEST(InProcess, DroppedFileFillsThePathField) {

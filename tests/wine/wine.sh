@@ -52,7 +52,8 @@ up)
         managed=N
         n=91
         while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+        # Large enough for the window at 200 %.
+        Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
         echo $! >"$state/xvfb.pid"
         echo ":$n" >"$state/display"
         for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
@@ -66,6 +67,9 @@ up)
     # service started later by a test would hold the test's output open.
     "$WINELOADER" wineboot -i </dev/null >"$state/wineboot.log" 2>&1
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
+    # The title bar's glyphs come from Marlett (Debian's fonts-wine), which
+    # this Wine does not pick up from its own font folder.
+    cp -u /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     ;;
 exec32)
     i386 || exit

@@ -1,0 +1,212 @@
+// The window at every display scale: laid out from its 96-DPI design,
+// nothing overlapping, every text drawn whole and at the scaled size, and
+// Run still giving the exact line.
+#include "CodePage.h"
+#include "Driver.h"
+#include "Screen.h"
+
+#include <algorithm>
+
+namespace {
+
+// The prefix's display scale, read by every process Wine starts from now
+// on; 96 again afterwards.
+class DisplayScale {
+public:
+    explicit DisplayScale(DWORD dpi) { Set(dpi); }
+    ~DisplayScale() { Set(96); }
+    DisplayScale(const DisplayScale&) = delete;
+    DisplayScale& operator=(const DisplayScale&) = delete;
+
+private:
+    static void Set(DWORD dpi) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
+                        sizeof dpi);
+    }
+};
+
+int Scale(int v, UINT dpi) { return MulDiv(v, int(dpi), 96); }
+
+enum class Look { Label, Warning, Button, Edit };
+
+struct Control {
+    const wchar_t* cls;
+    const wchar_t* text;
+    RECT design;  // left, top, width, height at 96 DPI
+    Look look;
+};
+
+// Every control of the window; a label's size follows its text.
+const Control kControls[] = {
+    {L"Edit", L"", {8, 72, 272, 21}, Look::Edit},
+    {L"Edit", L"192.168.0.10", {128, 8, 152, 21}, Look::Edit},
+    {L"Button", L"Запустить", {205, 104, 75, 25}, Look::Button},
+    {L"Button", L"Открыть", {128, 104, 75, 25}, Look::Button},
+    {L"Button", L"О программе", {208, 248, 75, 25}, Look::Button},
+    {L"Static", L"IP-адрес приставки", {16, 15, 0, 0}, Look::Label},
+    {L"Static", L"Путь к образу диска", {16, 48, 0, 0}, Look::Label},
+    {L"Static", L"Программа работать не будет, если в пути к образу диска будут встречаться русские символы",
+     {8, 144, 273, 0}, Look::Warning},
+    {L"Static", nullptr /* the credit line */, {104, 256, 0, 0}, Look::Label},
+};
+
+HFONT FontFor(Look look, UINT dpi) {
+    if (look == Look::Warning)
+        return CreateFontW(-Scale(19, dpi), 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
+                           VARIABLE_PITCH, L"Arial");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+COLORREF Background(Look look) { return GetSysColor(look == Look::Edit ? COLOR_WINDOW : COLOR_BTNFACE); }
+
+// Text pixels: far from the background in some channel.
+bool Ink(uint32_t argb, COLORREF bg) {
+    int dr = int((argb >> 16) & 0xFF) - GetRValue(bg), dg = int((argb >> 8) & 0xFF) - GetGValue(bg),
+        db = int(argb & 0xFF) - GetBValue(bg);
+    return std::max({std::abs(dr), std::abs(dg), std::abs(db)}) > 96;
+}
+
+// The box around the ink in an area of the pixels; empty when there is none.
+RECT InkBox(const Pixels& p, RECT area, COLORREF bg) {
+    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (int y = std::max(0L, area.top); y < std::min(LONG(p.height), area.bottom); ++y)
+        for (int x = std::max(0L, area.left); x < std::min(LONG(p.width), area.right); ++x)
+            if (Ink(p.At(x, y), bg)) {
+                box.left = std::min(box.left, LONG(x));
+                box.top = std::min(box.top, LONG(y));
+                box.right = std::max(box.right, LONG(x + 1));
+                box.bottom = std::max(box.bottom, LONG(y + 1));
+            }
+    return box.left == LONG_MAX ? RECT{} : box;
+}
+
+// The ink of the text drawn alone in the font the control should have.
+RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, int wrapWidth) {
+    const int w = Scale(600, dpi), h = Scale(200, dpi);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    HFONT font = FontFor(look, dpi);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    const COLORREF bg = Background(look);
+    HBRUSH brush = CreateSolidBrush(bg);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, brush);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, look == Look::Warning ? RGB(255, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+    RECT r{0, 0, look == Look::Warning ? wrapWidth : w, h};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_NOPREFIX | (look == Look::Warning ? DT_WORDBREAK | DT_CENTER : DT_SINGLELINE));
+    GdiFlush();
+    Pixels p;
+    p.width = w;
+    p.height = h;
+    p.argb.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(w) * h);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBmp);
+    DeleteObject(font);
+    DeleteObject(brush);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return InkBox(p, all, bg);
+}
+
+RECT ClientRectOf(HWND child, HWND parent) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+           std::to_string(r.bottom - r.top);
+}
+
+class Scaling : public UnderCodePage<1252>, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(Scaling, WindowIsWholeAndSharp) {
+    const UINT dpi = GetParam();
+    DisplayScale scale(dpi);
+    Sandbox box(L"scale-" + std::to_wstring(dpi));
+    Launcher app(box.Launcher());
+    HWND w = app.Window();
+
+    RECT frame, client;
+    GetWindowRect(w, &frame);
+    GetClientRect(w, &client);
+    EXPECT_EQ(frame.left, 431);
+    EXPECT_EQ(frame.top, 279);
+    EXPECT_EQ(client.right, Scale(291, dpi));
+    EXPECT_EQ(client.bottom, Scale(277, dpi));
+
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c)) children.push_back(c);
+    ASSERT_EQ(children.size(), std::size(kControls));
+
+    Pixels shot = Capture(w);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    const POINT offset{origin.x - frame.left, origin.y - frame.top};  // client to capture
+    std::vector<RECT> placed;
+    for (const Control& c : kControls) {
+        auto found = std::find_if(children.begin(), children.end(), [&](HWND h) {
+            RECT r = ClientRectOf(h, w);
+            return ClassOf(h) == c.cls && r.left == Scale(c.design.left, dpi) && r.top == Scale(c.design.top, dpi);
+        });
+        ASSERT_NE(found, children.end()) << Utf8(c.cls) << " at " << c.design.left << "," << c.design.top;
+        const std::wstring text = TextOf(*found);
+        if (c.text) EXPECT_EQ(text, c.text);
+        SCOPED_TRACE(Utf8(text));
+        RECT r = ClientRectOf(*found, w);
+        placed.push_back(r);
+        EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom) << "inside the window: " << Describe(r);
+        if (c.design.right) EXPECT_EQ(r.right - r.left, Scale(c.design.right, dpi)) << Describe(r);
+        if (c.design.bottom) EXPECT_EQ(r.bottom - r.top, Scale(c.design.bottom, dpi)) << Describe(r);
+        if (text.empty()) continue;
+
+        // What is drawn: the whole text, as large as the scaled font makes it.
+        RECT area = r;
+        if (c.look == Look::Button) InflateRect(&area, -2, -2);  // the frame, two pixels at any scale
+        if (c.look == Look::Edit) {
+            GetClientRect(*found, &area);
+            MapWindowPoints(*found, w, reinterpret_cast<POINT*>(&area), 2);
+        }
+        OffsetRect(&area, offset.x, offset.y);
+        RECT drawn = InkBox(shot, area, Background(c.look));
+        RECT expected = ReferenceInk(text, c.look, dpi, r.right - r.left);
+        EXPECT_NEAR(drawn.right - drawn.left, expected.right - expected.left, 1) << "drawn " << Describe(drawn);
+        EXPECT_NEAR(drawn.bottom - drawn.top, expected.bottom - expected.top, 1) << "drawn " << Describe(drawn);
+    }
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            RECT both;
+            EXPECT_FALSE(IntersectRect(&both, &placed[i], &placed[j]))
+                << Utf8(kControls[i].cls) << " " << Describe(placed[i]) << " overlaps " << Utf8(kControls[j].cls) << " "
+                << Describe(placed[j]);
+        }
+    EXPECT_TRUE(SavePng(shot, EnvOr(L"KORVANE_ARTIFACTS") + L"\\window-" + std::to_wstring(dpi) + L".png"));
+
+    // Run, pressed with the mouse where it now is, gives the exact line.
+    HWND path = *std::find_if(children.begin(), children.end(),
+                              [](HWND h) { return ClassOf(h) == L"Edit" && TextOf(h).empty(); });
+    Type(path, L"C:\\Games\\image.bin");
+    Click(app.Button(L"Запустить"));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].commandLine,
+              R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\image.bin")");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Scaling, ::testing::Values(96u, 120u, 144u, 192u),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+}  // namespace

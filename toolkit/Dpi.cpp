@@ -1,0 +1,65 @@
+#include "Dpi.h"
+
+namespace tk {
+
+namespace {
+
+// These exist from Windows 10 on; the program also runs on Windows 7, so
+// they are found at run time and declared here rather than by the headers.
+using DpiAwarenessContext = HANDLE;
+const auto kPerMonitorAwareV2 = reinterpret_cast<DpiAwarenessContext>(-4);
+const auto kPerMonitorAware = reinterpret_cast<DpiAwarenessContext>(-3);
+
+template <class F>
+F* User32(const char* name) {
+    return reinterpret_cast<F*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? UINT(dpi) : kDesignDpi;
+}
+
+}  // namespace
+
+void DeclareDpiAwareness() {
+    using SetContext = BOOL WINAPI(DpiAwarenessContext);
+    if (auto* set = User32<SetContext>("SetProcessDpiAwarenessContext"))
+        if (set(kPerMonitorAwareV2) || set(kPerMonitorAware)) return;
+    SetProcessDPIAware();
+}
+
+UINT DpiFor(HWND hwnd) {
+    static auto* forWindow = User32<UINT WINAPI(HWND)>("GetDpiForWindow");
+    if (hwnd && forWindow)
+        if (UINT dpi = forWindow(hwnd)) return dpi;
+    return SystemDpi();
+}
+
+HFONT CreateMessageFont(UINT dpi) {
+    using ForDpi = BOOL WINAPI(UINT, UINT, void*, UINT, UINT);
+    static auto* forDpi = User32<ForDpi>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, int(dpi), int(SystemDpi()));
+    }
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+int SystemMetricFor(int index, UINT dpi) {
+    static auto* forDpi = User32<int WINAPI(int, UINT)>("GetSystemMetricsForDpi");
+    return forDpi ? forDpi(index, dpi) : MulDiv(GetSystemMetrics(index), int(dpi), int(SystemDpi()));
+}
+
+void AdjustWindowRectFor(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
+    using ForDpi = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+    static auto* forDpi = User32<ForDpi>("AdjustWindowRectExForDpi");
+    if (!forDpi || !forDpi(&rect, style, FALSE, exStyle, dpi)) AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+}
+
+}  // namespace tk

@@ -1,0 +1,29 @@
+// Display scale. Descriptions are in 96-DPI units; the toolkit turns them
+// into pixels for the DPI of the window they land in.
+#pragma once
+
+#include <windows.h>
+
+namespace tk {
+
+constexpr UINT kDesignDpi = 96;
+
+// A 96-DPI figure in pixels at dpi.
+inline int DpiScale(int value, UINT dpi) { return MulDiv(value, int(dpi), int(kDesignDpi)); }
+
+// Asks the system to leave scaling to the program: per-monitor v2, else
+// per-monitor v1, else system-wide. Call before any window exists.
+void DeclareDpiAwareness();
+
+// The DPI a window is shown at; the system's when hwnd is null or the
+// system cannot say per window.
+UINT DpiFor(HWND hwnd);
+
+// The system message font, for dpi. The caller deletes it.
+HFONT CreateMessageFont(UINT dpi);
+
+// GetSystemMetrics and AdjustWindowRectEx, for dpi.
+int SystemMetricFor(int index, UINT dpi);
+void AdjustWindowRectFor(RECT& rect, DWORD style, DWORD exStyle, UINT dpi);
+
+}  // namespace tk
