@@ -1,25 +1,47 @@
-// Smaller stand-ins for parts of the static C++ runtime. The originals drag
-// in code the launcher never needs: the default terminate handler links the
-// whole demangler (about 46 KB), and the helpers that throw the standard
-// logic errors link a second, copy-on-write std::string and every exception
-// class (about 80 KB together). The program stays as it was: the same
-// situations still throw, and the application layer still reports them.
-#include "Error.h"
+// The pieces of the C++ runtime that would bring exceptions back. The
+// program is built without them: failures travel as values. What is left
+// of the runtime's throwing paths ends the program at once, with the
+// reason in a box.
+//
+// Nothing in this program reaches them: the standard library calls the
+// __throw_* helpers only for impossible sizes and indexes (a string or
+// vector longer than memory, an out-of-range at()), which the program's
+// few short strings and fixed tables never ask for; and an allocation
+// that fails leaves nothing sensible to do but stop.
+#include <windows.h>
 
 #include <bits/functexcept.h>
 
 #include <cstdlib>
 #include <new>
 
-namespace __gnu_cxx {
-// Nothing reaches it: the application layer catches every exception.
-void __verbose_terminate_handler() { std::abort(); }
-}  // namespace __gnu_cxx
+namespace {
+
+[[noreturn]] void Stop(const char* reason) {
+    FatalAppExitA(0, reason);
+    std::abort();
+}
+
+void* Allocate(std::size_t size) {
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    Stop("run-korvane: out of memory");
+}
+
+}  // namespace
+
+// The library's own operator new throws bad_alloc, which links the whole
+// exception runtime.
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace std {
-void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_array_new_length(); }
-void __throw_length_error(const char* what) { throw tk::Error(what); }
-void __throw_logic_error(const char* what) { throw tk::Error(what); }
-void __throw_out_of_range_fmt(const char* what, ...) { throw tk::Error(what); }
+void __throw_bad_alloc() { Stop("run-korvane: out of memory"); }
+void __throw_bad_array_new_length() { Stop("run-korvane: out of memory"); }
+void __throw_length_error(const char* what) { Stop(what); }
+void __throw_logic_error(const char* what) { Stop(what); }
+void __throw_out_of_range_fmt(const char* what, ...) { Stop(what); }
 }  // namespace std

@@ -3,13 +3,11 @@
 #include "Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    try {
-        tk::Application.Initialize();
-        tk::Application.CreateForm(Form1);
-        tk::Application.Run();
-    } catch (...) {
-        tk::Application.HandleException(nullptr);
+    tk::Application.Initialize();
+    if (tk::Error error = tk::Application.CreateForm(Form1)) {
+        tk::Application.ShowError(error);
         return 1;
     }
+    tk::Application.Run();
     return 0;
 }

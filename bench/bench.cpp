@@ -60,12 +60,20 @@ double Spread(const std::vector<double>& v) {
     return (s.max - s.min) / s.median * 100;
 }
 
-void Sizes(const char* what, const std::wstring& path) {
+// The file's size, and its code and data apart from resources, against
+// the targets when given (0: none).
+void Sizes(const char* what, const std::wstring& path, double maxKiB = 0, double maxCodeKiB = 0) {
     PeFile pe = ReadPe(path);
     DWORD size = DWORD(Slurp(path).size()), code = 0, resources = 0;
     for (const auto& [name, bytes] : pe.sections) (name == ".rsrc" ? resources : code) += bytes;
-    printf("%s: %lu bytes (%.1f KiB); code and data %lu bytes (%.1f KiB), resources %lu bytes\n  imports:", what,
-           size, size / 1024.0, code, code / 1024.0, resources);
+    auto verdict = [](double kib, double max) {
+        static char text[48];
+        if (max > 0) snprintf(text, sizeof text, " (target <= %.0f KiB%s)", max, kib <= max ? "" : ", missed");
+        return max > 0 ? text : "";
+    };
+    printf("%s: %lu bytes (%.1f KiB)%s;", what, size, size / 1024.0, verdict(size / 1024.0, maxKiB));
+    printf(" code and data %lu bytes (%.1f KiB)%s, resources %lu bytes\n  imports:", code, code / 1024.0,
+           verdict(code / 1024.0, maxCodeKiB), resources);
     for (const auto& dll : pe.imports) printf(" %s", dll.c_str());
     printf("\n  sections:");
     for (const auto& [name, bytes] : pe.sections) printf(" %s %lu", name.c_str(), bytes);
@@ -76,10 +84,12 @@ void Sizes(const char* what, const std::wstring& path) {
 void Compare(const char* title, const std::wstring& tag, const std::wstring& launcherExe,
              const std::wstring& floorExe, int rounds) {
     const int warmup = 2;
-    Sandbox launcherBox(L"bench-launcher-" + tag, true, launcherExe), floorBox(L"bench-floor-" + tag);
-    floorBox.Put(floorExe, L"floor.exe");
+    // Each in a folder of its own beside a stand-in ps2client, under the
+    // same file name.
+    Sandbox launcherBox(L"bench-launcher-" + tag, true, launcherExe);
+    Sandbox floorBox(L"bench-floor-" + tag, true, floorExe);
     Program launcher{"launcher", launcherBox.Launcher(), L"TForm1", L"Запустить"};
-    Program floor{"floor", floorBox.Dir() + L"\\floor.exe", L"Floor", L"Run"};
+    Program floor{"floor", floorBox.Launcher(), L"Floor", L"Запустить"};
 
     for (int i = 0; i < warmup + rounds; ++i) {
         // A B, then B A: neither always goes first.
@@ -116,8 +126,8 @@ int wmain() {
         printf("32-bit builds: not measured, this kernel cannot run i386 programs\n\n");
     Compare("64-bit", L"64", EnvOr(L"KORVANE_EXE64"), EnvOr(L"KORVANE_FLOOR64"), rounds);
     printf("memory is read from the Unix process behind each Wine process (VmRSS, RssAnon)\n\n");
-    Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"));
+    Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"), 192, 48);
     Sizes("32-bit floor.exe", EnvOr(L"KORVANE_FLOOR32"));
-    printf("targets: exe <= 192 KiB, code and data <= 48 KiB, only DLLs that ship with Windows\n");
+    printf("target: only DLLs that ship with Windows (checked by the tests' exe.resources)\n");
     return 0;
 }

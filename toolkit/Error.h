@@ -1,16 +1,19 @@
-// What the toolkit throws: a message for the user, which the application
-// layer shows.
+// A failure, as a value: the reason in words for the user, or nothing when
+// the operation worked. The toolkit throws nothing; the application layer
+// reports what it is given (TApplication::ShowError).
 #pragma once
 
-#include <exception>
 #include <string>
+#include <utility>
 
 namespace tk {
 
-class Error : public std::exception {
+class [[nodiscard]] Error {
 public:
+    Error() = default;
     explicit Error(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
+    explicit operator bool() const { return !message_.empty(); }
+    const std::string& Message() const { return message_; }
 
 private:
     std::string message_;

@@ -9,7 +9,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <exception>
 
 namespace tk {
 
@@ -177,7 +176,8 @@ UINT_PTR CALLBACK DetailViewHook(HWND child, UINT msg, WPARAM, LPARAM lp) {
 
 }  // namespace
 
-bool TOpenDialog::Execute() {
+Error TOpenDialog::Execute(bool& confirmed) {
+    confirmed = false;
     // Room for the longest path the system allows.
     std::vector<wchar_t> file(32768, L'\0');
     std::wstring last = Widen(FileName), folder;
@@ -202,14 +202,15 @@ bool TOpenDialog::Execute() {
     ofn.lpfnHook = DetailViewHook;
     static auto* getOpenFileName = SystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
     static auto* extendedError = SystemFunction<decltype(CommDlgExtendedError)>(L"comdlg32.dll", "CommDlgExtendedError");
-    if (!getOpenFileName || !extendedError) throw Error("Не удалось загрузить окно выбора файла.");
+    if (!getOpenFileName || !extendedError) return Error("Не удалось загрузить окно выбора файла.");
     if (!getOpenFileName(&ofn)) {
         if (DWORD error = extendedError())
-            throw Error("Не удалось открыть окно выбора файла (ошибка " + std::to_string(error) + ").");
-        return false;  // cancelled
+            return Error("Не удалось открыть окно выбора файла (ошибка " + Decimal(error) + ").");
+        return {};  // cancelled
     }
     FileName = Narrow(file.data());
-    return true;
+    confirmed = true;
+    return {};
 }
 
 // ---- TForm ----
@@ -221,7 +222,7 @@ TForm::~TForm() {
     if (iconSmall_) DestroyIcon(iconSmall_);
 }
 
-void TForm::CreateWnd() {
+Error TForm::CreateWnd() {
     std::wstring className = Widen(desc_.className);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -236,11 +237,12 @@ void TForm::CreateWnd() {
     const DWORD exStyle = WS_EX_CONTROLPARENT | (desc_.onDropFiles ? WS_EX_ACCEPTFILES : 0);
     CreateWindowExW(exStyle, className.c_str(), Widen(desc_.caption).c_str(), WS_OVERLAPPEDWINDOW,
                     desc_.bounds.left, desc_.bounds.top, 0, 0, nullptr, nullptr, Instance(), this);
-    if (!handle_) throw Error("CreateWindowEx: " + std::to_string(GetLastError()));
+    if (!handle_) return Error("Не удалось создать окно (ошибка " + Decimal(GetLastError()) + ").");
 
     for (const TComponentDesc& d : desc_.components) d.create(*this)->Load(d);
     ArrangeZOrder();
     ApplyDpi(DpiFor(handle_), nullptr);
+    return {};
 }
 
 // Lays the window out for dpi: its size (or the rectangle the system
@@ -287,23 +289,21 @@ void TForm::LoadIcons() {
 // order; a label goes just before the field it names, for screen readers.
 // Labels take no focus, so they leave the tab order as it is.
 void TForm::ArrangeZOrder() {
-    std::vector<TControl*> stops;
-    for (TControl* c : controls_)
-        if (c->Desc().tabOrder >= 0) stops.push_back(c);
-    std::stable_sort(stops.begin(), stops.end(), [](auto* a, auto* b) {
-        return a->Desc().tabOrder < b->Desc().tabOrder;
-    });
     HWND after = HWND_TOP;
     auto place = [&after](const TControl* c) {
         SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = c->Handle();
     };
-    for (TControl* stop : stops) {
+    // Tab orders run 0, 1, 2, ... as the designer numbers them.
+    for (int order = 0;; ++order) {
+        auto stop = std::find_if(controls_.begin(), controls_.end(),
+                                 [order](const TControl* c) { return c->Desc().tabOrder == order; });
+        if (stop == controls_.end()) break;
         for (TControl* c : controls_)
-            if (const char* field = c->Desc().focusControl; field && stop->Name == field) place(c);
-        place(stop);
+            if (const char* field = c->Desc().focusControl; field && (*stop)->Name == field) place(c);
+        place(*stop);
+        if (order == 0) lastFocus_ = (*stop)->Handle();
     }
-    if (!stops.empty()) lastFocus_ = stops.front()->Handle();
 }
 
 void TForm::AddHint(const TControl& control, std::string_view hint) {
@@ -339,14 +339,7 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!form) return DefWindowProcW(hwnd, msg, wp, lp);
-    // No exception may unwind through the system's frames.
-    try {
-        return form->HandleMessage(msg, wp, lp);
-    } catch (...) {
-        Application.HandleException(hwnd);
-        return 0;
-    }
+    return form ? form->HandleMessage(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -438,18 +431,10 @@ void TApplication::Run() {
     forms_.clear();
 }
 
-void TApplication::HandleException(HWND owner) {
-    std::string message = "Unknown error";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-    }
-    if (OnException)
-        OnException(message);
-    else
-        MessageBoxW(owner, Widen(message).c_str(), nullptr, MB_OK | MB_ICONERROR);
+void TApplication::ShowError(const Error& error) const {
+    if (OnError) return OnError(error.Message());
+    HWND owner = forms_.empty() ? nullptr : forms_.front()->Handle();
+    MessageBoxW(owner, Widen(error.Message()).c_str(), nullptr, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace tk

@@ -3,6 +3,8 @@
 // notifications. Text is UTF-8, as the form code expects.
 #pragma once
 
+#include "Error.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -134,9 +136,10 @@ class TOpenDialog : public TComponent {
 public:
     using TComponent::TComponent;
     void Load(const TComponentDesc& desc) override;
-    // Shows the dialog over the form; true when the user confirmed a file.
-    // Starts from the last confirmed file. Throws when the dialog fails.
-    bool Execute();
+    // Shows the dialog over the form, starting from the last confirmed
+    // file; confirmed tells whether the user chose one. Returns why the
+    // dialog could not be shown, if it could not.
+    Error Execute(bool& confirmed);
 
     std::string Filter;
     std::string Title = "Open existing file";
@@ -151,7 +154,7 @@ public:
     TForm& operator=(const TForm&) = delete;
 
     // Makes the window and its components from the description.
-    void CreateWnd();
+    Error CreateWnd();
     HWND Handle() const { return handle_; }
     HFONT Font() const { return font_; }
     UINT Dpi() const { return dpi_; }
@@ -198,18 +201,20 @@ public:
     void Initialize();
     // The first form created is the main form: closing it ends Run.
     template <class F>
-    void CreateForm(F*& ref) {
+    Error CreateForm(F*& ref) {
         auto form = std::make_unique<F>();
-        form->CreateWnd();
+        if (Error error = form->CreateWnd()) return error;
         ref = form.get();
         forms_.push_back(std::move(form));
+        return {};
     }
     void Run();
-    // Reports the exception in flight and lets the loop go on.
-    void HandleException(HWND owner);
+    // The one report of failures: a message box owned by the main form (if
+    // there is one yet); the loop goes on.
+    void ShowError(const Error& error) const;
 
     // When set, called instead of showing the message box.
-    void (*OnException)(const std::string& message) = nullptr;
+    void (*OnError)(const std::string& message) = nullptr;
 
 private:
     std::vector<std::unique_ptr<TForm>> forms_;

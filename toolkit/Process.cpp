@@ -101,7 +101,7 @@ std::string SystemErrorText(DWORD error) {
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
-    if (text.empty()) return "error " + std::to_string(error);
+    if (text.empty()) return "error " + Decimal(error);
     return Narrow(text);
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <charconv>
+
 namespace tk {
 
 std::wstring Widen(std::string_view utf8) {
@@ -20,6 +22,11 @@ std::string Narrow(std::wstring_view utf16) {
     out.resize(n);
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), int(utf16.size()), out.data(), n, nullptr, nullptr);
     return out;
+}
+
+std::string Decimal(unsigned long value) {
+    char digits[24];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 }  // namespace tk

@@ -10,6 +10,9 @@ namespace tk {
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
+// A number as the user reads it, in decimal.
+std::string Decimal(unsigned long value);
+
 // The pieces between separators; empty pieces included.
 template <class C>
 std::vector<std::basic_string_view<C>> Split(std::basic_string_view<C> text, C separator) {

@@ -64,7 +64,9 @@ TForm1::TForm1() : TForm(kForm1) {}
 void TForm1::Warn(std::string_view text) const { ShowMessage(text, MB_OK | MB_ICONWARNING); }
 
 void TForm1::btnOpenClick(tk::TObject*) {
-    if (OpenDialog1->Execute()) edPath->SetText(OpenDialog1->FileName);
+    bool confirmed = false;
+    if (tk::Error error = OpenDialog1->Execute(confirmed)) return tk::Application.ShowError(error);
+    if (confirmed) edPath->SetText(OpenDialog1->FileName);
 }
 
 // A file dropped from the file manager counts as chosen, as by Open; the

@@ -77,7 +77,7 @@ TEST(InProcess, ProgramHandlesItsOwnScaling) {
 // the old DPI, however often it happens.
 TEST(InProcess, DpiChangeRelaysOutAndFreesTheOldFonts) {
     TForm1 form;
-    form.CreateWnd();
+    ASSERT_FALSE(form.CreateWnd());
     EXPECT_EQ(IconWidth(WindowIcon(form.Handle(), ICON_BIG)), GetSystemMetricsForDpi(SM_CXICON, form.Dpi()))
         << "icons from the first moment";
     const UINT dpis[] = {144, 96, 192, 120};
@@ -119,7 +119,7 @@ TEST(InProcess, DpiChangeRelaysOutAndFreesTheOldFonts) {
 // the labels take no focus, so Tab goes on as before.
 TEST(InProcess, FieldsAreNamedByTheirLabels) {
     TForm1 form;
-    form.CreateWnd();
+    ASSERT_FALSE(form.CreateWnd());
     EXPECT_EQ(GetWindow(form.edIP->Handle(), GW_HWNDPREV), form.Label2->Handle());
     EXPECT_EQ(GetWindow(form.edPath->Handle(), GW_HWNDPREV), form.Label3->Handle());
     const HWND order[] = {form.btnRun->Handle(), form.btnOpen->Handle(), form.edIP->Handle(),
@@ -133,7 +133,7 @@ TEST(InProcess, FieldsAreNamedByTheirLabels) {
 
 TEST(InProcess, DroppedFileFillsThePathField) {
     TForm1 form;
-    form.CreateWnd();
+    ASSERT_FALSE(form.CreateWnd());
     form.OpenDialog1->FileName = "C:\\chosen\\before.bin";
     SendMessageW(form.Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(DropBlock({L"C:\\Игры\\first one.bin", L"C:\\second.img"})), 0);
@@ -143,7 +143,8 @@ TEST(InProcess, DroppedFileFillsThePathField) {
     EXPECT_EQ(form.edIP->Text(), "192.168.0.10");
 }
 
-// A form whose one button fails.
+// A form whose one button fails, as the open dialog can: the failure, a
+// value, goes to the application's one report.
 class TFailingForm : public tk::TForm {
 public:
     TFailingForm();
@@ -151,7 +152,7 @@ public:
     int clicks = 0;
     void Button1Click(tk::TObject*) {
         ++clicks;
-        throw std::runtime_error("handler failed");
+        tk::Application.ShowError(tk::Error("handler failed"));
     }
 };
 
@@ -165,10 +166,10 @@ TFailingForm::TFailingForm() : TForm(kFailingForm) {}
 
 std::vector<std::string> reported;
 
-TEST(InProcess, FailingHandlerIsReportedAndTheLoopGoesOn) {
-    tk::Application.OnException = [](const std::string& message) { reported.push_back(message); };
+TEST(InProcess, FailureIsReportedAndTheLoopGoesOn) {
+    tk::Application.OnError = [](const std::string& message) { reported.push_back(message); };
     TFailingForm form;
-    form.CreateWnd();
+    ASSERT_FALSE(form.CreateWnd());
     for (int i = 1; i <= 2; ++i) {
         SendMessageW(form.Button1->Handle(), BM_CLICK, 0, 0);
         Pump();
@@ -177,7 +178,44 @@ TEST(InProcess, FailingHandlerIsReportedAndTheLoopGoesOn) {
         EXPECT_EQ(reported.back(), "handler failed");
         EXPECT_TRUE(IsWindow(form.Handle()));
     }
-    tk::Application.OnException = nullptr;
+    tk::Application.OnError = nullptr;
+}
+
+// Without the hook the report is a message box owned by the main window.
+// The box is modal: a timer inside its loop finds it, reads it, closes it.
+struct BoxSearch {
+    HWND owner = nullptr, box = nullptr;
+    std::wstring text;
+} search;
+
+BOOL CALLBACK FindBox(HWND w, LPARAM) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (GetWindow(w, GW_OWNER) != search.owner || std::wstring(cls) != L"#32770") return TRUE;
+    search.box = w;
+    return FALSE;
+}
+
+void CALLBACK CloseBox(HWND, UINT, UINT_PTR id, DWORD) {
+    EnumWindows(FindBox, 0);
+    if (!search.box) return;
+    KillTimer(nullptr, id);
+    wchar_t message[128] = {};
+    GetDlgItemTextW(search.box, 0xFFFF, message, 128);
+    search.text = message;
+    PostMessageW(search.box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(InProcess, FailureShowsABoxOwnedByTheMainWindow) {
+    Pump();  // the quit messages earlier forms left would end the box at once
+    TForm1* main = nullptr;
+    ASSERT_FALSE(tk::Application.CreateForm(main));
+    search.owner = main->Handle();
+    SetTimer(nullptr, 0, 200, CloseBox);
+    tk::Application.ShowError(tk::Error("Не удалось открыть окно выбора файла (ошибка 12290)."));
+    ASSERT_TRUE(search.box) << "no box owned by the main window";
+    EXPECT_EQ(search.text, L"Не удалось открыть окно выбора файла (ошибка 12290).");
+    EXPECT_TRUE(IsWindow(main->Handle()));
 }
 
 }  // namespace
