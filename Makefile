@@ -5,7 +5,7 @@ JOBS := $(shell nproc)
 MAKEFLAGS += --no-print-directory
 DEPS := scripts/install-deps.sh
 
-.PHONY: all build wintests fuzzer run test bench fuzz clean
+.PHONY: all build wintests fuzzer run test bench fuzz dist clean
 
 all: build
 
@@ -56,6 +56,11 @@ test: wintests fuzzer
 bench: wintests
 	@$(DEPS) wine
 	@bench/run.sh $(BUILD)
+
+# The release package: build/dist/run-korvane-VERSION-win32.zip and its checksums.
+dist: build
+	@$(DEPS) dist
+	@scripts/dist.sh $(BUILD) $(BUILD)/dist
 
 clean:
 	rm -rf $(BUILD)
