@@ -181,6 +181,24 @@ TEST(InProcess, FailureIsReportedAndTheLoopGoesOn) {
     tk::Application.OnError = nullptr;
 }
 
+// A window the system will not make (a class needs a name): the failure
+// comes back as a value, and no form is kept.
+class TUnmadeForm : public tk::TForm {
+public:
+    TUnmadeForm();
+};
+const tk::TFormDesc kUnmade{.className = "", .caption = "Unmade", .bounds = {0, 0, 100, 50},
+                            .components = {}};
+TUnmadeForm::TUnmadeForm() : TForm(kUnmade) {}
+
+TEST(InProcess, WindowThatCannotBeMadeIsAFailureValue) {
+    TUnmadeForm* form = nullptr;
+    tk::Error error = tk::Application.CreateForm(form);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error.Message().rfind("Не удалось создать окно (ошибка ", 0), 0u) << error.Message();
+    EXPECT_EQ(form, nullptr);
+}
+
 // Without the hook the report is a message box owned by the main window.
 // The box is modal: a timer inside its loop finds it, reads it, closes it.
 struct BoxSearch {
