@@ -12,7 +12,6 @@
 namespace {
 
 struct Program {
-    const char* name;
     std::wstring exe, windowClass, runCaption;
     std::vector<double> startup, latency, workingSet, privateBytes;
 };
@@ -88,8 +87,8 @@ void Compare(const char* title, const std::wstring& tag, const std::wstring& lau
     // same file name.
     Sandbox launcherBox(L"bench-launcher-" + tag, true, launcherExe);
     Sandbox floorBox(L"bench-floor-" + tag, true, floorExe);
-    Program launcher{"launcher", launcherBox.Launcher(), L"TForm1", L"Запустить"};
-    Program floor{"floor", floorBox.Launcher(), L"Floor", L"Запустить"};
+    Program launcher{launcherBox.Launcher(), L"TForm1", L"Запустить"};
+    Program floor{floorBox.Launcher(), L"Floor", L"Запустить"};
 
     for (int i = 0; i < warmup + rounds; ++i) {
         // A B, then B A: neither always goes first.

@@ -1,5 +1,7 @@
 #include "Dpi.h"
 
+#include "SystemFunction.h"
+
 namespace tk {
 
 namespace {
@@ -12,8 +14,7 @@ const auto kPerMonitorAware = reinterpret_cast<DpiAwarenessContext>(-3);
 
 template <class F>
 F* User32(const char* name) {
-    return reinterpret_cast<F*>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+    return SystemFunction<F>(L"user32.dll", name);
 }
 
 UINT SystemDpi() {

@@ -2,6 +2,7 @@
 
 #include "Dpi.h"
 #include "Error.h"
+#include "SystemFunction.h"
 #include "Text.h"
 
 #include <commctrl.h>
@@ -19,20 +20,6 @@ namespace {
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-// A function of a system DLL, bound on first use. The open dialog and file
-// dropping are used now and then, and loading their DLLs at start-up cost
-// the launcher about a quarter of its working set.
-template <class F>
-F* SystemFunction(const wchar_t* dll, const char* name) {
-    wchar_t path[MAX_PATH];
-    UINT n = GetSystemDirectoryW(path, MAX_PATH);
-    if (!n || n + 1 + lstrlenW(dll) >= MAX_PATH) return nullptr;
-    path[n] = L'\\';
-    lstrcpyW(path + n + 1, dll);
-    HMODULE module = LoadLibraryW(path);
-    return module ? reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
 
 HFONT CreateFontFrom(const TFontDesc& desc, UINT dpi) {
     return CreateFontW(DpiScale(desc.height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -200,6 +187,8 @@ Error TOpenDialog::Execute(bool& confirmed) {
     ofn.lpstrTitle = title.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
     ofn.lpfnHook = DetailViewHook;
+    // The open dialog and file dropping are used now and then; loading their
+    // DLLs at start-up cost the launcher about a quarter of its working set.
     static auto* getOpenFileName = SystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
     static auto* extendedError = SystemFunction<decltype(CommDlgExtendedError)>(L"comdlg32.dll", "CommDlgExtendedError");
     if (!getOpenFileName || !extendedError) return Error("Не удалось загрузить окно выбора файла.");

@@ -73,8 +73,7 @@ up)
     ;;
 exec32)
     i386 || exit
-    DISPLAY=$(cat "$state/display") exec "$WINELOADER" "$@"
-    ;;
+    ;&
 exec)
     DISPLAY=$(cat "$state/display") exec "$WINELOADER" "$@"
     ;;
