@@ -7,16 +7,12 @@
 
 namespace tk {
 
+// From the system folder only, never from beside the program.
+FARPROC SystemProc(const wchar_t* dll, const char* name);
+
 template <class F>
 F* SystemFunction(const wchar_t* dll, const char* name) {
-    // From the system folder only, never from beside the program.
-    wchar_t path[MAX_PATH];
-    UINT n = GetSystemDirectoryW(path, MAX_PATH);
-    if (!n || n + 1 + lstrlenW(dll) >= MAX_PATH) return nullptr;
-    path[n] = L'\\';
-    lstrcpyW(path + n + 1, dll);
-    HMODULE module = LoadLibraryW(path);
-    return module ? reinterpret_cast<F*>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+    return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemProc(dll, name)));
 }
 
 }  // namespace tk
