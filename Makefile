@@ -50,8 +50,8 @@ test: wintests fuzzer
 	    -DWIN32_BUILD=$(abspath $(BUILD)/win32) -DWIN64_BUILD=$(abspath $(BUILD)/win64) \
 	    -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) -DWINTESTS32_BUILD=$(abspath $(BUILD)/wintests32) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
-	@tests/wine/wine.sh i386 || true
-	@cd $(BUILD)/native && ctest --output-on-failure
+	@tests/wine/wine.sh how
+	@cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
 
 bench: wintests
 	@$(DEPS) wine

@@ -122,7 +122,8 @@ int wmain() {
     if (EnvOr(L"KORVANE_I386") == L"1")
         Compare("32-bit", L"32", EnvOr(L"KORVANE_EXE32"), EnvOr(L"KORVANE_FLOOR32"), rounds);
     else
-        printf("32-bit builds: not measured, this kernel cannot run i386 programs\n\n");
+        printf("32-bit builds: not measured, this kernel runs i386 programs only under emulation,\n"
+               "whose timings would measure the emulator\n\n");
     Compare("64-bit", L"64", EnvOr(L"KORVANE_EXE64"), EnvOr(L"KORVANE_FLOOR64"), rounds);
     printf("memory is read from the Unix process behind each Wine process (VmRSS, RssAnon)\n\n");
     Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"), 192, 48);

@@ -8,10 +8,12 @@ state=$build/bench-wine
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 
 mkdir -p "$build/bench-work"
-"$wine" up "$state" </dev/null >/dev/null 2>&1
-trap '"$wine" down "$state"' EXIT
+# The 32-bit pair only where the kernel runs it natively: emulated, it
+# would measure the emulator.
 i386=0
-"$wine" i386 2>/dev/null && i386=1
+"$root/scripts/runs-i386.sh" && i386=1
+"$wine" up "$state" $((i386 ? 32 : 64)) </dev/null >/dev/null 2>&1
+trap '"$wine" down "$state"' EXIT
 KORVANE_I386=$i386 \
 KORVANE_EXE64=$(winpath "$build/win64/run-korvane.exe") \
 KORVANE_FLOOR64=$(winpath "$build/win64/floor.exe") \

@@ -20,12 +20,18 @@ declare -A why=(
     [dist]="zip for the release package"
 )
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# The emulator is wanted with Wine only where the kernel refuses i386
+# programs (the tests name their own probe).
+runs_i386=${KORVANE_I386_PROBE:-$(dirname "$0")/runs-i386.sh}
+if [[ " $* " == *" wine "* ]] && ! "$runs_i386"; then groups[wine]+=" qemu-user-static"; fi
+
 wanted=() reasons=()
 for group in "$@"; do
     missing=false
     for pkg in ${groups[$group]:?unknown group $group}; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
-            { wanted+=("$pkg"); missing=true; }
+        installed "$pkg" || { wanted+=("$pkg"); missing=true; }
     done
     $missing && reasons+=("${why[$group]}")
 done

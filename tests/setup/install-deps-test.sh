@@ -27,6 +27,7 @@ run() {
     [[ $3 == sudo ]] && stub sudo "$sudo_stub"
     set +e
     out=$(STUB_UID=$2 STUB_INSTALLED=$4 STUB_ARCHS=$5 STUB_LOCALES=$6 STUB_LOG=$log PATH=$bin \
+          KORVANE_I386_PROBE=${I386:-true} \
           "$bin/bash" "$script" "${@:8}" 2>"$work/err")
     rc=$?
     set -e
@@ -63,6 +64,15 @@ run neither 1000 nosudo "" "" "C" -- build wine
 [[ $rc == 1 ]] || fail "exit $rc"
 [[ -z $calls && -z $out ]] || fail "ran: $calls, said: $out"
 [[ $err == *"neither root nor sudo"*"dpkg --add-architecture i386"*"apt-get install make cmake"*"wine32:i386"*"localedef"* ]] || fail "told: $err"
+
+# A kernel that refuses i386 programs: Wine's 32-bit half runs emulated.
+I386=false run refuses-i386 0 nosudo "$all" "i386" "ru_RU.utf8" -- build wine
+[[ $rc == 0 && $out == "installing, for Wine "*": qemu-user-static" ]] || fail "exit $rc, said: $out"
+[[ $calls == *"apt-get install -y -qq --no-install-recommends qemu-user-static" ]] || fail "ran: $calls"
+I386=false run refuses-i386-build-only 0 nosudo "$all" "i386" "ru_RU.utf8" -- build
+[[ $rc == 0 && -z $out && -z $calls ]] || fail "wants the emulator without Wine: $out"
+I386=false run refuses-i386-has-emulator 0 nosudo "$all qemu-user-static" "i386" "ru_RU.utf8" -- build wine
+[[ $rc == 0 && -z $out && -z $calls ]] || fail "exit $rc, said: $out, ran: $calls"
 
 for uid in 0 1000; do
     run "nothing-missing-$uid" $uid nosudo "$all" "i386" "ru_RU.utf8" -- build wine

@@ -22,14 +22,14 @@ std::wstring MakeImage(const Sandbox& box, const std::wstring& folder, const std
 }
 
 void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path) {
-    Type(app.PathEdit(), path);
+    ASSERT_TRUE(Type(app.PathEdit(), path));
     Click(app.Button(kRun));
     HWND message = app.WaitMessageBox();
     ASSERT_TRUE(message) << Utf8(path);
     EXPECT_EQ(MessageText(message).rfind(kUnreadable, 0), 0u) << Utf8(MessageText(message));
     Dismiss(message);
     EXPECT_EQ(TextOf(app.PathEdit()), path);
-    Settle(500);
+    Linger(500);
     EXPECT_TRUE(box.Calls().empty());
 }
 
@@ -39,7 +39,7 @@ TEST_F(Cp1251, CyrillicPathArrivesIntact) {
     Sandbox box(L"cp1251");
     Launcher app(box.Launcher());
     const std::wstring path = L"C:\\Игры\\Ёжик в тумане.bin";
-    Type(app.PathEdit(), path);
+    ASSERT_TRUE(Type(app.PathEdit(), path));
     Click(app.Button(kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(Cp1252, CyrillicPathGoesByItsShortName) {
     Sandbox box(L"cp1252-short");
     const std::wstring image = MakeImage(box, L"Игры", L"образ диска.bin");
     Launcher app(box.Launcher());
-    Type(app.PathEdit(), image);
+    ASSERT_TRUE(Type(app.PathEdit(), image));
     Click(app.Button(kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);

@@ -15,6 +15,13 @@ std::wstring EnvOr(const wchar_t* name, const std::wstring& fallback) {
     return n && n < 4096 ? std::wstring(buffer, n) : fallback;
 }
 
+DWORD Paced(DWORD ms) {
+    static const DWORD pace = DWORD(std::max(1, _wtoi(EnvOr(L"KORVANE_PACE", L"1").c_str())));
+    return ms * pace;
+}
+
+void Linger(DWORD ms) { Sleep(Paced(ms)); }
+
 namespace {
 
 std::string Convert(UINT codePage, const std::wstring& text) {
@@ -156,8 +163,8 @@ Launcher::Launcher(const std::wstring& exe, std::wstring cwd, const std::wstring
     if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.c_str(), &startup, &process_))
         throw std::runtime_error("cannot start the launcher");
-    WaitForInputIdle(process_.hProcess, 20000);
-    for (DWORD start = GetTickCount(); !window_ && GetTickCount() - start < 20000;) {
+    WaitForInputIdle(process_.hProcess, Paced(20000));
+    for (DWORD start = GetTickCount(); !window_ && GetTickCount() - start < Paced(20000);) {
         struct Search {
             DWORD pid;
             const std::wstring& cls;
@@ -179,7 +186,9 @@ Launcher::Launcher(const std::wstring& exe, std::wstring cwd, const std::wstring
     if (!window_) throw std::runtime_error("the launcher showed no window");
     QueryPerformanceCounter(&ready_);
     SetForegroundWindow(window_);
-    Settle();
+    // Input goes to it from here on: active, with a control focused.
+    if (!WaitUntil([this] { return GetForegroundWindow() == window_ && Focus(); }))
+        throw std::runtime_error("the launcher's window never took the focus");
 }
 
 Launcher::~Launcher() {
@@ -262,7 +271,7 @@ std::wstring MessageText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
 void Dismiss(HWND box) {
     SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    Settle();
+    WaitUntil([box] { return !IsWindow(box); });
 }
 
 void MoveMouse(HWND over) {
@@ -271,14 +280,13 @@ void MoveMouse(HWND over) {
     int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
     LONG x = ((r.left + r.right) / 2 * 65535) / (sx - 1), y = ((r.top + r.bottom) / 2 * 65535) / (sy - 1);
     SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
-    Settle(100);
+    Sleep(100);  // the system's, not the launcher's: the pointer gets there
 }
 
 void Click(HWND control) {
     MoveMouse(control);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     SendMouse(MOUSEEVENTF_LEFTUP);
-    Settle();
 }
 
 void Key(WORD vk, bool shift) {
@@ -286,21 +294,21 @@ void Key(WORD vk, bool shift) {
     SendKey(vk, 0, 0);
     SendKey(vk, 0, KEYEVENTF_KEYUP);
     if (shift) SendKey(VK_SHIFT, 0, KEYEVENTF_KEYUP);
-    Settle(150);
 }
 
-void Type(HWND edit, const std::wstring& text) {
+// All by input, so it reaches the field in order after the click: select
+// what is there and type over it, as a user would.
+bool Type(HWND edit, const std::wstring& text) {
     Click(edit);
-    SendMessageW(edit, EM_SETSEL, 0, -1);  // what the user would select and type over
+    Key(VK_HOME);
+    Key(VK_END, /*shift=*/true);
     if (text.empty()) Key(VK_DELETE);
     for (wchar_t c : text) {
         SendKey(0, c, KEYEVENTF_UNICODE);
         SendKey(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
     }
-    Settle();
+    return WaitUntil([&] { return TextOf(edit) == text; });
 }
-
-void Settle(DWORD ms) { Sleep(ms); }
 
 // ---- what a process holds ----
 
@@ -348,6 +356,19 @@ Memory UnixMemory(const std::wstring& exe) {
     return m;
 }
 
+// The private memory a process has committed, region by region.
+SIZE_T CommittedPrivate(HANDLE process) {
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* at = nullptr; VirtualQueryEx(process, at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
+}
+
 }  // namespace
 
 Memory MemoryOf(const Launcher& app) {
@@ -355,7 +376,9 @@ Memory MemoryOf(const Launcher& app) {
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(app.Process(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     if (counters.PrivateUsage && counters.WorkingSetSize) return {counters.WorkingSetSize, counters.PrivateUsage};
-    return UnixMemory(app.exe_);
+    Memory m = UnixMemory(app.exe_);
+    if (!m.privateBytes) m.privateBytes = CommittedPrivate(app.Process());  // emulated: no Unix process of its own
+    return m;
 }
 
 // ---- executables ----

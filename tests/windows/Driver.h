@@ -9,6 +9,21 @@
 #include <vector>
 
 std::wstring EnvOr(const wchar_t* name, const std::wstring& fallback = L"");
+
+// How many times slower than native the build under test runs (KORVANE_PACE:
+// 1 natively, more under emulation). Limits on waits, and pauses that give
+// a wrong outcome the chance to show up, are scaled by it.
+DWORD Paced(DWORD ms);
+// Polls until condition() holds or timeoutMs passes; whether it held.
+template <class Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs = Paced(5000)) {
+    for (DWORD start = GetTickCount();; Sleep(20)) {
+        if (condition()) return true;
+        if (GetTickCount() - start >= timeoutMs) return condition();
+    }
+}
+// A pause long enough for what should not happen to show up if it did.
+void Linger(DWORD ms);
 std::string Utf8(const std::wstring& text);
 std::string Ansi(const std::wstring& text);  // in the ANSI code page, as a C program sees it
 
@@ -36,7 +51,7 @@ public:
     // Copies a file into the sandbox as name.
     void Put(const std::wstring& from, const std::wstring& name) const;
     // Waits until at least count calls are recorded (or times out).
-    std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = 15000) const;
+    std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = Paced(15000)) const;
 
 private:
     std::wstring dir_;
@@ -62,8 +77,8 @@ public:
     HWND Button(const std::wstring& caption) const;
     HWND Focus() const;
     // A message box owned by the window, or null when none shows up in time.
-    HWND WaitMessageBox(DWORD timeoutMs = 5000) const;
-    bool Close(DWORD timeoutMs = 10000);
+    HWND WaitMessageBox(DWORD timeoutMs = Paced(5000)) const;
+    bool Close(DWORD timeoutMs = Paced(10000));
 
     HWND PathEdit() const { return ChildAt(10, 75); }
     HWND AddressEdit() const { return ChildAt(130, 10); }
@@ -79,7 +94,10 @@ private:
 
 // What a process holds. Wine answers only some of the usual calls for other
 // processes: handles come from the system's handle list, and memory, where
-// the counters are empty, from the Unix process behind it.
+// the counters are empty, from the Unix process behind it. Where that
+// process is the emulator, its memory is mostly the emulator's own: then
+// privateBytes is the memory the program has committed for itself, and
+// workingSet is 0.
 DWORD HandleCount(DWORD pid);
 struct Memory {
     SIZE_T workingSet = 0, privateBytes = 0;
@@ -99,11 +117,12 @@ double MsBetween(long long from, long long to);  // performance counter ticks
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);
 std::wstring MessageText(HWND box);  // the message of a message box
-void Dismiss(HWND box);              // presses its OK button
+void Dismiss(HWND box);              // presses its OK button, waits until it is gone
 
-// Real input, through the system's input queue.
+// Real input, through the system's input queue. The launcher takes it in
+// its own time: callers wait for the state it should lead to.
 void MoveMouse(HWND over);
 void Click(HWND control);
 void Key(WORD vk, bool shift = false);
-void Type(HWND edit, const std::wstring& text);  // replaces the field's text
-void Settle(DWORD ms = 300);                      // lets the launcher catch up
+// Replaces the field's text; false if the field never showed it.
+[[nodiscard]] bool Type(HWND edit, const std::wstring& text);

@@ -101,26 +101,29 @@ TEST_F(LauncherTest, KeyboardFollowsTabOrderAndEnterPressesOnlyButtons) {
     HWND path = app.PathEdit(), address = app.AddressEdit();
     EXPECT_EQ(app.Focus(), path) << "focus starts in the path field";
     const HWND order[] = {app.Button(kRun), app.Button(L"Открыть"), address, app.Button(kAbout), path};
+    auto focusReaches = [&](HWND control) { return WaitUntil([&] { return app.Focus() == control; }); };
     for (HWND next : order) {
         Key(VK_TAB);
-        EXPECT_EQ(app.Focus(), next) << Utf8(TextOf(next));
+        EXPECT_TRUE(focusReaches(next)) << Utf8(TextOf(next));
     }
     Key(VK_TAB, true);
-    EXPECT_EQ(app.Focus(), app.Button(kAbout)) << "Shift+Tab goes back";
+    EXPECT_TRUE(focusReaches(app.Button(kAbout))) << "Shift+Tab goes back";
 
     for (HWND field : {path, address}) {
         Click(field);
+        EXPECT_TRUE(focusReaches(field));
         Key(VK_RETURN);
         Key(VK_ESCAPE);
     }
-    EXPECT_FALSE(app.WaitMessageBox(500));
+    EXPECT_FALSE(app.WaitMessageBox(Paced(500)));
     EXPECT_TRUE(app.Running());
     EXPECT_TRUE(box.Calls().empty());
 
     // On a focused button, Enter presses it, as in any dialog.
     Click(path);
+    ASSERT_TRUE(focusReaches(path));
     Key(VK_TAB);
-    ASSERT_EQ(app.Focus(), app.Button(kRun));
+    ASSERT_TRUE(focusReaches(app.Button(kRun)));
     Key(VK_RETURN);
     EXPECT_EQ(box.WaitForCalls(1).size(), 1u);
 }
@@ -128,17 +131,21 @@ TEST_F(LauncherTest, KeyboardFollowsTabOrderAndEnterPressesOnlyButtons) {
 TEST_F(LauncherTest, OnlyTheAddressShowsItsHint) {
     Sandbox box(L"hint");
     Launcher app(box.Launcher());
+    // The tip that shows up within the time a tip takes to appear, if any.
     auto visibleTip = [&]() -> std::wstring {
-        for (int i = 0; i < 40; ++i) {
-            for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == app.ProcessId() && ClassOf(w) == L"tooltips_class32" && IsWindowVisible(w))
-                    return TextOf(w);
-            }
-            Sleep(50);
-        }
-        return L"";
+        std::wstring tip;
+        WaitUntil(
+            [&] {
+                for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (pid == app.ProcessId() && ClassOf(w) == L"tooltips_class32" && IsWindowVisible(w))
+                        tip = TextOf(w);
+                }
+                return !tip.empty();
+            },
+            Paced(2000));
+        return tip;
     };
     MoveMouse(app.PathEdit());
     EXPECT_EQ(visibleTip(), L"");
@@ -150,7 +157,7 @@ TEST_F(LauncherTest, RunStartsPs2clientWithTheExactLine) {
     Sandbox box(L"run");
     Launcher app(box.Launcher());
     const std::wstring path = L"C:\\Games\\image.bin";
-    Type(app.PathEdit(), path);
+    ASSERT_TRUE(Type(app.PathEdit(), path));
     Click(app.Button(kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
@@ -158,16 +165,16 @@ TEST_F(LauncherTest, RunStartsPs2clientWithTheExactLine) {
               R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\image.bin")");
     EXPECT_EQ(calls[0].argv, Argv("192.168.0.10", path));
     EXPECT_EQ(TextOf(app.PathEdit()), path) << "Run leaves the fields alone";
-    EXPECT_FALSE(app.WaitMessageBox(300));
+    EXPECT_FALSE(app.WaitMessageBox(Paced(300)));
 }
 
 TEST_F(LauncherTest, AwkwardPathsArriveAsOneArgument) {
     Sandbox box(L"awkward");
     Launcher app(box.Launcher());
-    Type(app.AddressEdit(), L"  10.0.0.7 ");
+    ASSERT_TRUE(Type(app.AddressEdit(), L"  10.0.0.7 "));
     const std::wstring paths[] = {L"", L"C:\\My Games\\x.bin", L"C:\\Games\\", L"C:\\a\\\\\\", L"C:\\a\"b.bin"};
     for (size_t i = 0; i < std::size(paths); ++i) {
-        Type(app.PathEdit(), paths[i]);
+        ASSERT_TRUE(Type(app.PathEdit(), paths[i]));
         Click(app.Button(kRun));
         auto calls = box.WaitForCalls(i + 1);
         ASSERT_EQ(calls.size(), i + 1);
@@ -203,9 +210,9 @@ TEST_F(LauncherTest, RefusedAddressesStartNothing) {
         {L"192.168.0.10\"", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
         {L"приставка", L"IP-адрес приставки содержит символы, которые ps2client не сможет прочитать."},
     };
-    Type(app.PathEdit(), L"C:\\x.bin");
+    ASSERT_TRUE(Type(app.PathEdit(), L"C:\\x.bin"));
     for (const auto& c : cases) {
-        Type(app.AddressEdit(), c.typed);
+        ASSERT_TRUE(Type(app.AddressEdit(), c.typed));
         Click(app.Button(kRun));
         HWND message = app.WaitMessageBox();
         ASSERT_TRUE(message) << Utf8(c.typed);
@@ -214,7 +221,7 @@ TEST_F(LauncherTest, RefusedAddressesStartNothing) {
         Dismiss(message);
         EXPECT_EQ(TextOf(app.AddressEdit()), c.typed) << "the field is left as typed";
     }
-    Settle(500);
+    Linger(500);
     EXPECT_TRUE(box.Calls().empty());
 }
 
@@ -246,7 +253,7 @@ TEST_F(LauncherTest, Ps2clientIsNeverTakenFromTheCurrentFolder) {
     ASSERT_TRUE(message);
     EXPECT_EQ(MessageText(message).rfind(L"Не удалось запустить ps2client.exe:\n", 0), 0u);
     Dismiss(message);
-    Settle(500);
+    Linger(500);
     EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the planted program ran";
 
@@ -271,10 +278,9 @@ TEST_F(LauncherTest, Ps2clientOnPathIsFound) {
     Launcher app(box.Launcher());
     SetEnvironmentVariableW(L"PATH", saved.c_str());
     Click(app.Button(kRun));
-    for (int i = 0; i < 100 && GetFileAttributesW((tools + L"\\calls").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-        Sleep(50);
-    EXPECT_NE(GetFileAttributesW((tools + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "not started from PATH";
-    EXPECT_FALSE(app.WaitMessageBox(300));
+    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesW((tools + L"\\calls").c_str()) != INVALID_FILE_ATTRIBUTES; }))
+        << "not started from PATH";
+    EXPECT_FALSE(app.WaitMessageBox(Paced(300)));
 }
 
 TEST_F(LauncherTest, Ps2clientThatIsNoProgramIsReported) {
@@ -294,7 +300,7 @@ TEST_F(LauncherTest, Ps2clientThatIsNoProgramIsReported) {
 TEST_F(LauncherTest, AboutShowsTheProgramAndChangesNothing) {
     Sandbox box(L"about");
     Launcher app(box.Launcher());
-    Type(app.PathEdit(), L"D:\\x.img");
+    ASSERT_TRUE(Type(app.PathEdit(), L"D:\\x.img"));
     Click(app.Button(kAbout));
     HWND about = app.WaitMessageBox();
     ASSERT_TRUE(about);

@@ -38,7 +38,7 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
         SetText(app.AddressEdit(), c.address);
         SetText(app.PathEdit(), c.path);
         Click(app.Button(kRun));
-        HWND message = app.WaitMessageBox(c.message.empty() ? 1000 : 10000);
+        HWND message = app.WaitMessageBox(Paced(c.message.empty() ? 1000 : 10000));
         if (c.message.empty()) {
             EXPECT_FALSE(message) << Utf8(MessageText(message));
             auto calls = box.WaitForCalls(++started);
@@ -52,7 +52,7 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
         EXPECT_EQ(TextOf(app.AddressEdit()), c.address);
         EXPECT_EQ(TextOf(app.PathEdit()), c.path);
     }
-    Settle(500);
+    Linger(500);
     auto calls = box.Calls();
     ASSERT_EQ(calls.size(), started);
     for (const std::wstring& address : {std::wstring(L"ps2"), longAddress}) {
@@ -98,6 +98,7 @@ TEST_F(Robustness, TwoLaunchersAreIndependent) {
 struct Usage {
     DWORD handles = 0, gdi = 0, user = 0;
     SIZE_T privateBytes = 0;
+    bool committed = false;  // privateBytes is what the program committed, not its Unix process's
 };
 
 Usage UsageOf(const Launcher& app) {
@@ -105,12 +106,15 @@ Usage UsageOf(const Launcher& app) {
     u.handles = HandleCount(app.ProcessId());
     u.gdi = GetGuiResources(app.Process(), GR_GDIOBJECTS);
     u.user = GetGuiResources(app.Process(), GR_USEROBJECTS);
-    u.privateBytes = MemoryOf(app).privateBytes;
+    Memory m = MemoryOf(app);
+    u.privateBytes = m.privateBytes;
+    u.committed = !m.workingSet;
     return u;
 }
 
 std::ostream& operator<<(std::ostream& out, const Usage& u) {
-    out << "handles " << u.handles << ", private " << u.privateBytes / 1024 << " KiB, ";
+    out << "handles " << u.handles << ", " << (u.committed ? "committed private " : "private ")
+        << u.privateBytes / 1024 << " KiB, ";
     if (u.gdi || u.user) return out << "GDI " << u.gdi << ", USER " << u.user;
     return out << "GDI and USER counts not available";
 }
@@ -119,23 +123,22 @@ TEST_F(Robustness, NothingLeaksOverManyPresses) {
     Sandbox box(L"leaks");
     Launcher app(box.Launcher());
     HWND run = app.Button(kRun), about = app.Button(kAbout);
-    auto press = [&](HWND button) { SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr); };
+    auto press = [&](HWND button) { SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, Paced(10000), nullptr); };
     auto pressAndDismiss = [&](HWND button) {
         PostMessageW(button, BM_CLICK, 0, 0);
         HWND box = app.WaitMessageBox();
         ASSERT_TRUE(box);
-        SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        while (IsWindow(box)) Sleep(5);
+        Dismiss(box);
     };
     auto cycle = [&](int runs, int abouts, int refusals) {
         size_t before = box.Calls().size();
         for (int i = 0; i < runs; ++i) press(run);
-        ASSERT_EQ(box.WaitForCalls(before + runs, 120000).size(), before + runs);
+        ASSERT_EQ(box.WaitForCalls(before + runs, Paced(120000)).size(), before + runs);
         for (int i = 0; i < abouts; ++i) pressAndDismiss(about);
         SetText(app.AddressEdit(), L"");
         for (int i = 0; i < refusals; ++i) pressAndDismiss(run);
         SetText(app.AddressEdit(), L"192.168.0.10");
-        Settle(1000);  // the last stand-ins exit
+        Linger(1000);  // the last stand-ins exit
     };
     cycle(1, 1, 1);
     Usage first = UsageOf(app);

@@ -198,7 +198,7 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     // Run, pressed with the mouse where it now is, gives the exact line.
     HWND path = *std::find_if(children.begin(), children.end(),
                               [](HWND h) { return ClassOf(h) == L"Edit" && TextOf(h).empty(); });
-    Type(path, L"C:\\Games\\image.bin");
+    ASSERT_TRUE(Type(path, L"C:\\Games\\image.bin"));
     Click(app.Button(L"Запустить"));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);

@@ -21,6 +21,9 @@ constexpr CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x
 }  // namespace
 
 Pixels Capture(HWND window) {
+    // Whatever is still to be painted is painted now, by the window's own
+    // thread, before this returns: a slow program is caught up with.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT r;
     GetWindowRect(window, &r);
     Pixels p;

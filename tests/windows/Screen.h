@@ -13,6 +13,7 @@ struct Pixels {
     uint32_t At(int x, int y) const { return argb[size_t(y) * width + x]; }
 };
 
-// The screen area of the window (frame included), as it is shown.
+// The screen area of the window (frame included), as it is shown once
+// everything pending is painted.
 Pixels Capture(HWND window);
 bool SavePng(const Pixels& pixels, const std::wstring& path);

@@ -2,15 +2,19 @@
 // Usage: shot.exe OUT.png
 #include "Screen.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
     HWND window = nullptr;
-    for (int i = 0; i < 300 && !(window && IsWindowVisible(window)); ++i) {
+    for (int i = 0; i < 1200 && !(window && IsWindowVisible(window)); ++i) {  // emulated starts are slow
         Sleep(100);
         window = FindWindowW(L"TForm1", nullptr);
     }
     if (!window) return 1;
-    Sleep(1000);  // let it paint
+    // Let it paint; an emulated launcher (KORVANE_PACE) takes longer.
+    Sleep(1000 * std::max(1, _wtoi(_wgetenv(L"KORVANE_PACE") ? _wgetenv(L"KORVANE_PACE") : L"1")));
     bool saved = SavePng(Capture(window), argv[1]);
     PostMessageW(window, WM_CLOSE, 0, 0);
     return saved ? 0 : 1;

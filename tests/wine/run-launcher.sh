@@ -4,22 +4,21 @@
 set -euo pipefail
 build=$(realpath "$1")
 wine=$(dirname "$(realpath "$0")")/wine.sh
-# The shipped 32-bit build; the 64-bit one of the same sources where this
-# kernel cannot run i386 programs.
+# The shipped 32-bit build, emulated where the kernel refuses i386 programs.
 launcher=$build/win32/run-korvane.exe
-if ! "$wine" i386 2>/dev/null; then
-    echo "this kernel cannot run 32-bit programs: showing the 64-bit build instead"
-    launcher=$build/win64/run-korvane.exe
+if ! "$(dirname "$wine")/../../scripts/runs-i386.sh"; then
+    echo "this kernel refuses i386 programs: the shipped 32-bit launcher runs under emulation" \
+         "(qemu-i386-static) and takes some seconds to appear"
 fi
 
 if [[ -n ${DISPLAY:-} ]]; then
     state=$build/run-desktop
-    "$wine" up "$state" "$DISPLAY"
+    "$wine" up "$state" 32 "$DISPLAY"
     trap '"$wine" down "$state"' EXIT
     "$wine" exec "$state" "$launcher"
 else
     state=$build/run-xvfb
-    "$wine" up "$state"
+    "$wine" up "$state" 32
     trap '"$wine" down "$state"' EXIT
     "$wine" exec "$state" "$launcher" &
     shot=$build/screenshot.png

@@ -1,51 +1,76 @@
 #!/usr/bin/env bash
 # One Wine session for the tests: our own prefix, our own Xvfb display.
-#   wine.sh up STATE_DIR [DISPLAY]   make the prefix if needed, start a wineserver
-#                             and, unless a display is given, an Xvfb of our own
-#   wine.sh exec STATE_DIR PROGRAM [ARGS...]   run a Windows program in that session
-#   wine.sh exec32 STATE_DIR PROGRAM [ARGS...] the same, for a test of a 32-bit
-#                             program: exits 77 (skipped) where i386 cannot run
-#   wine.sh i386              exit 0 when this kernel runs 32-bit Wine, else
-#                             say why and exit 77
+#   wine.sh up STATE_DIR 32|64 [DISPLAY]
+#                 make the prefix if needed, start a wineserver and, unless a
+#                 display is given, an Xvfb of our own. A 32 session runs
+#                 32-bit programs too: natively where the kernel allows,
+#                 otherwise with Wine's 32-bit loader under qemu-i386-static.
+#   wine.sh exec STATE_DIR PROGRAM [ARGS...]   run a Windows program there
+#   wine.sh how   say in one line how 32-bit programs run on this machine
 #   wine.sh down STATE_DIR    stop this session's wineserver and Xvfb, by pid
 set -euo pipefail
 
+here=$(dirname "$(realpath "$0")")
 cmd=$1
 state=
-if [[ $cmd != i386 ]]; then state=$(realpath -m "$2"); shift 2; fi
+if [[ $cmd != how ]]; then state=$(realpath -m "$2"); shift 2; fi
 
 export WINEPREFIX=$state/prefix
-export WINELOADER=/usr/lib/wine/wine64
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINESERVER=/usr/lib/wine/wineserver64
 export WINESERVER
 
-# 32-bit Windows programs run in Wine's 32-bit loader, an i386 Linux program.
-i386() {
-    local wine32=/usr/lib/wine/wine
-    if [[ ! -e $wine32 ]]; then
-        echo "wine32:i386 is not installed ($wine32 is missing)" >&2
-        return 1
+# Wine's 64-bit loader starts a 32-bit program by running the loader named
+# `wine` in the folder its own file is in, and finds its libraries relative
+# to that folder. A folder holding a copy of it (a copy: the loader resolves
+# links), a `wine` that runs the real 32-bit loader under the emulator, and
+# links to the system's libraries is all the emulation needs: nothing is
+# registered on the machine.
+emulated_loader() {
+    local root=$state/emulated
+    if ! command -v qemu-i386-static >/dev/null; then
+        echo "this kernel refuses i386 programs and qemu-i386-static is missing (package qemu-user-static)" >&2
+        exit 1
     fi
-    local out rc=0
-    out=$("$wine32" --version 2>&1) || rc=$?
-    if ((rc == 126)); then
-        echo "this kernel cannot run i386 programs, so the 32-bit tests are skipped ($out)" >&2
-        return 77
-    fi
-    ((rc == 0)) || { echo "$wine32 --version failed: $out" >&2; return 1; }
+    mkdir -p "$root/lib/wine"
+    cp -u /usr/lib/wine/wine64 "$root/lib/wine/wine64"
+    # The emulator's guest address space ends 16 MiB above 2 GiB: room for
+    # its stack above what a 32-bit program may use. By default it spans
+    # 4 GiB, and Wine's start-up, reserving the upper half in pieces that
+    # this emulator cannot place where asked, then takes a minute or more
+    # instead of seconds.
+    printf '#!/bin/sh\nexec qemu-i386-static -R 0x81000000 /usr/lib/wine/wine "$@"\n' >"$root/lib/wine/wine"
+    chmod +x "$root/lib/wine/wine"
+    ln -sfn /usr/lib/x86_64-linux-gnu "$root/lib/x86_64-linux-gnu"
+    ln -sfn /usr/lib/i386-linux-gnu "$root/lib/i386-linux-gnu"
+    ln -sfn /usr/share "$root/share"
+    echo "$root/lib/wine/wine64"
 }
 
 case $cmd in
-i386)
-    i386
+how)
+    if "$here/../../scripts/runs-i386.sh"; then
+        echo "32-bit programs run natively"
+    else
+        echo "32-bit programs run under emulation (qemu-i386-static): this kernel refuses i386 programs"
+    fi
     ;;
 up)
+    bits=$1
     mkdir -p "$state"
+    [[ -e /usr/lib/wine/wine ]] || { echo "wine32:i386 is not installed (/usr/lib/wine/wine is missing)" >&2; exit 1; }
+    loader=/usr/lib/wine/wine64 pace=1
+    if [[ $bits == 32 ]] && ! "$here/../../scripts/runs-i386.sh" "$state"; then
+        loader=$(emulated_loader)
+        # How much slower the emulated program is to start and to answer.
+        pace=10
+    fi
+    echo "$loader" >"$state/loader"
+    echo "$pace" >"$state/pace"
     managed=Y
-    if [[ -n ${1:-} ]]; then
-        echo "$1" >"$state/display"
+    if [[ -n ${2:-} ]]; then
+        echo "$2" >"$state/display"
     else
         # A display of our own: the first free number from 91 up. No window
         # manager runs there, so Wine draws the frames itself.
@@ -58,7 +83,7 @@ up)
         echo ":$n" >"$state/display"
         for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
     fi
-    export DISPLAY=$(cat "$state/display")
+    export DISPLAY=$(cat "$state/display") WINELOADER=$loader
     # One persistent server for the whole run: the tests start many short
     # processes. It keeps no standard stream of ours open.
     mkdir -p "$WINEPREFIX"
@@ -71,11 +96,10 @@ up)
     # this Wine does not pick up from its own font folder.
     cp -u /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     ;;
-exec32)
-    i386 || exit
-    ;&
 exec)
-    DISPLAY=$(cat "$state/display") exec "$WINELOADER" "$@"
+    # The test drivers scale their waits by KORVANE_PACE.
+    DISPLAY=$(cat "$state/display") WINELOADER=$(cat "$state/loader") KORVANE_PACE=$(cat "$state/pace") \
+        exec "$(cat "$state/loader")" "$@"
     ;;
 down)
     "$WINESERVER" -k 2>/dev/null || true
@@ -85,7 +109,7 @@ down)
     fi
     ;;
 *)
-    echo "usage: wine.sh up|exec|down STATE_DIR ..." >&2
+    echo "usage: wine.sh up|exec|how|down ..." >&2
     exit 2
     ;;
 esac
