@@ -27,7 +27,7 @@ wintests: build
 	@cmake --build $(BUILD)/wintests -j $(JOBS)
 	@cmake -S tests/windows -B $(BUILD)/wintests32 -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-i686-posix.cmake) >/dev/null
-	@cmake --build $(BUILD)/wintests32 -j $(JOBS) --target inproc
+	@cmake --build $(BUILD)/wintests32 -j $(JOBS) --target inproc planted
 
 run: wintests
 	@$(DEPS) wine

@@ -400,6 +400,7 @@ LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {
 // ---- TApplication ----
 
 void TApplication::Initialize() {
+    RestrictLibrarySearch();
     DeclareDpiAwareness();
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;

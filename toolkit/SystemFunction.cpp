@@ -12,4 +12,12 @@ FARPROC SystemProc(const wchar_t* dll, const char* name) {
     return module ? GetProcAddress(module, name) : nullptr;
 }
 
+void RestrictLibrarySearch() {
+    // Windows 8 and later, and Windows 7 with its update; found at run time,
+    // as the program runs on Windows 7 without it too.
+    auto* setDefault = SystemFunction<BOOL WINAPI(DWORD)>(L"kernel32.dll", "SetDefaultDllDirectories");
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    SetDllDirectoryW(L"");  // at least not the current folder
+}
+
 }  // namespace tk

@@ -10,6 +10,12 @@ namespace tk {
 // From the system folder only, never from beside the program.
 FARPROC SystemProc(const wchar_t* dll, const char* name);
 
+// Libraries loaded from now on, and the ones they pull in, come from the
+// system folder only: a DLL planted beside the program (say, among
+// downloads) must never be the one loaded. Call first, before anything
+// loads a library.
+void RestrictLibrarySearch();
+
 template <class F>
 F* SystemFunction(const wchar_t* dll, const char* name) {
     return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemProc(dll, name)));

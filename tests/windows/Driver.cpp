@@ -209,8 +209,11 @@ bool Launcher::Running() const { return WaitForSingleObject(process_.hProcess, 0
 
 bool Launcher::Close(DWORD timeoutMs) {
     if (!Running()) return true;
-    // A message box left open would hold the close: dismiss it first.
-    while (HWND box = WaitMessageBox(0)) Dismiss(box);
+    // A message box left open would hold the close: dismiss it first. A
+    // window that will not go (a dialog with nothing chosen) is left to the
+    // caller's last resort.
+    for (int i = 0; i < 5; ++i)
+        if (HWND box = WaitMessageBox(0)) Dismiss(box);
     PostMessageW(window_, WM_CLOSE, 0, 0);
     return WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
 }
@@ -268,6 +271,47 @@ std::wstring ClassOf(HWND window) {
 }
 
 std::wstring MessageText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
+
+// An edit, inside a combo box where there is one.
+HWND FileNameBox(HWND dialog) {
+    for (int id : {0x47C /* cmb13 */, 0x480 /* edt1 */}) {
+        HWND item = GetDlgItem(dialog, id);
+        if (!item) continue;
+        if (ClassOf(item) == L"Edit") return item;
+        if (HWND edit = FindWindowExW(item, nullptr, L"Edit", nullptr)) return edit;
+        if (HWND inner = FindWindowExW(item, nullptr, L"ComboBox", nullptr))
+            if (HWND edit = FindWindowExW(inner, nullptr, L"Edit", nullptr)) return edit;
+    }
+    return nullptr;
+}
+
+HWND FileList(HWND dialog) {
+    HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+}
+
+HWND OpenDialog(Launcher& app) {
+    Click(app.Button(L"Открыть"));
+    HWND dialog = app.WaitMessageBox(Paced(10000));  // any dialog the window owns
+    if (dialog && !WaitUntil([&] { return FileNameBox(dialog) && FileList(dialog); })) return nullptr;
+    return dialog;
+}
+
+void Press(HWND dialog, int button) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+}
+
+void Enter(HWND dialog, const std::wstring& name) {
+    HWND box = FileNameBox(dialog);
+    if (box && !name.empty()) SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    Press(dialog, IDOK);
+}
+
+bool Confirm(HWND dialog, const std::wstring& name) {
+    Enter(dialog, name);
+    return WaitUntil([&] { return !IsWindow(dialog); });
+}
+
 
 void Dismiss(HWND box) {
     SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

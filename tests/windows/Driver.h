@@ -117,6 +117,7 @@ double MsBetween(long long from, long long to);  // performance counter ticks
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);
 std::wstring MessageText(HWND box);  // the message of a message box
+
 void Dismiss(HWND box);              // presses its OK button, waits until it is gone
 
 // Real input, through the system's input queue. The launcher takes it in
@@ -126,3 +127,15 @@ void Click(HWND control);
 void Key(WORD vk, bool shift = false);
 // Replaces the field's text; false if the field never showed it.
 [[nodiscard]] bool Type(HWND edit, const std::wstring& text);
+
+// The system's open dialog: its file-name box and its file list.
+HWND FileNameBox(HWND dialog);
+HWND FileList(HWND dialog);
+// Presses Open and returns the dialog once it shows its file list; null if
+// none appears.
+HWND OpenDialog(Launcher& app);
+void Press(HWND dialog, int button);
+// Enters name (or keeps what is offered, when empty) and presses OK.
+void Enter(HWND dialog, const std::wstring& name);
+// The same, and waits for the dialog to close; false if it stays open.
+bool Confirm(HWND dialog, const std::wstring& name);
