@@ -340,6 +340,30 @@ void Key(WORD vk, bool shift) {
     if (shift) SendKey(VK_SHIFT, 0, KEYEVENTF_KEYUP);
 }
 
+// The drop goes through the X server, so the launcher's own Wine builds it
+// in the launcher's memory, on either build. The helper is a Unix program,
+// which Wine starts like any other.
+bool DropFile(const Launcher& app, const std::wstring& file) {
+    std::wstring unixPath = file.substr(file.rfind(L"Z:", 0) == 0 ? 2 : 0);
+    std::replace(unixPath.begin(), unixPath.end(), L'\\', L'/');
+    const std::wstring helper = EnvOr(L"KORVANE_XDND");
+    // Wine keeps the X window behind each top-level window as a property.
+    auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropW(app.Window(), L"__wine_x11_whole_window"));
+    if (!xWindow) return false;
+    std::wstring line = L"xdnd-drop " + std::to_wstring(xWindow) + L" \"" + unixPath + L"\" " +
+                        std::to_wstring(Paced(10000) / 1000);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    // Wine knows no exit code for a Unix program: what the drop did shows in
+    // the window. The helper says on its error output why it failed, if it did.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 // All by input, so it reaches the field in order after the click: select
 // what is there and type over it, as a user would.
 bool Type(HWND edit, const std::wstring& text) {

@@ -125,6 +125,9 @@ void Dismiss(HWND box);              // presses its OK button, waits until it is
 void MoveMouse(HWND over);
 void Click(HWND control);
 void Key(WORD vk, bool shift = false);
+// Starts dropping a file on the window from the desktop, as a file manager
+// does (KORVANE_XDND names the helper); false if it could not start.
+bool DropFile(const Launcher& app, const std::wstring& file);
 // Replaces the field's text; false if the field never showed it.
 [[nodiscard]] bool Type(HWND edit, const std::wstring& text);
 

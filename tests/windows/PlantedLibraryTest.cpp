@@ -3,7 +3,6 @@
 #include "CodePage.h"
 #include "Driver.h"
 
-#include <shlobj.h>
 
 namespace {
 
@@ -22,19 +21,6 @@ std::wstring PreferNative() {
         names += (names.empty() ? L"" : L",") + base;
     }
     return names + L"=n,b";
-}
-
-// Drops a file on the window as the file manager does: a DROPFILES block in
-// the launcher's own memory, posted with WM_DROPFILES.
-bool DropFile(const Launcher& app, const std::wstring& file) {
-    std::vector<char> block(sizeof(DROPFILES) + (file.size() + 2) * sizeof(wchar_t), 0);
-    auto* header = reinterpret_cast<DROPFILES*>(block.data());
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = TRUE;
-    memcpy(block.data() + sizeof(DROPFILES), file.c_str(), file.size() * sizeof(wchar_t));
-    void* remote = VirtualAllocEx(app.Process(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    return remote && WriteProcessMemory(app.Process(), remote, block.data(), block.size(), nullptr) &&
-           PostMessageW(app.Window(), WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
 // The planted libraries that have been loaded, by name.
