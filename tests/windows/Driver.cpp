@@ -312,7 +312,6 @@ bool Confirm(HWND dialog, const std::wstring& name) {
     return WaitUntil([&] { return !IsWindow(dialog); });
 }
 
-
 void Dismiss(HWND box) {
     SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     WaitUntil([box] { return !IsWindow(box); });
