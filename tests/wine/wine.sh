@@ -98,8 +98,14 @@ up)
     ;;
 exec)
     # The test drivers scale their waits by KORVANE_PACE.
-    DISPLAY=$(cat "$state/display") WINELOADER=$(cat "$state/loader") KORVANE_PACE=$(cat "$state/pace") \
-        exec "$(cat "$state/loader")" "$@"
+    export DISPLAY=$(cat "$state/display") WINELOADER=$(cat "$state/loader") KORVANE_PACE=$(cat "$state/pace")
+    if ((KORVANE_PACE == 1)); then exec "$WINELOADER" "$@"; fi
+    # The emulator now and then crashes an emulated program on its own
+    # ("qemu: uncaught target signal 11"): a failed run gets one more, and
+    # says so. A failure that comes again is the program's.
+    "$WINELOADER" "$@" && exit 0
+    echo "wine.sh: the emulated run failed; running it once more" >&2
+    exec "$WINELOADER" "$@"
     ;;
 down)
     "$WINESERVER" -k 2>/dev/null || true
