@@ -8,52 +8,41 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 namespace {
 
-// The prefix's display scale, read by every process Wine starts from now
-// on; 96 again afterwards.
-class DisplayScale {
+// A setting of the prefix's user, read by every process Wine starts from
+// now on (the display scale, the message font); the earlier value, or none,
+// again afterwards.
+class UserSetting {
 public:
-    explicit DisplayScale(DWORD dpi) { Set(dpi); }
-    ~DisplayScale() { Set(96); }
-    DisplayScale(const DisplayScale&) = delete;
-    DisplayScale& operator=(const DisplayScale&) = delete;
-
-private:
-    static void Set(DWORD dpi) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi,
-                        sizeof dpi);
-    }
-};
-
-// The system's message font, as a setting of the prefix that every process
-// Wine starts from now on reads; the earlier setting again afterwards.
-class MessageFont {
-public:
-    explicit MessageFont(const LOGFONTW* font) {
-        DWORD size = sizeof saved_;
-        had_ = RegGetValueW(HKEY_CURRENT_USER, kKey, L"MessageFont", RRF_RT_REG_BINARY, nullptr, &saved_, &size) ==
+    UserSetting(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size)
+        : key_(key), name_(name) {
+        DWORD savedSize = 0;
+        had_ = RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY, &savedType_, nullptr, &savedSize) ==
                ERROR_SUCCESS;
-        if (font) Set(*font);
+        saved_.resize(savedSize);
+        if (had_) RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY, nullptr, saved_.data(), &savedSize);
+        RegSetKeyValueW(HKEY_CURRENT_USER, key, name, type, data, size);
     }
-    ~MessageFont() {
+    ~UserSetting() {
         if (had_)
-            Set(saved_);
+            RegSetKeyValueW(HKEY_CURRENT_USER, key_, name_, savedType_, saved_.data(), DWORD(saved_.size()));
         else
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"MessageFont");
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, key_, name_);
     }
-    MessageFont(const MessageFont&) = delete;
-    MessageFont& operator=(const MessageFont&) = delete;
+    UserSetting(const UserSetting&) = delete;
+    UserSetting& operator=(const UserSetting&) = delete;
 
 private:
-    static constexpr const wchar_t* kKey = L"Control Panel\\Desktop\\WindowMetrics";
-    static void Set(const LOGFONTW& font) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"MessageFont", REG_BINARY, &font, sizeof font);
-    }
-    LOGFONTW saved_{};
+    const wchar_t* key_;
+    const wchar_t* name_;
     bool had_ = false;
+    DWORD savedType_ = 0;
+    std::vector<BYTE> saved_;
 };
 
 int Scale(int v, UINT dpi) { return MulDiv(v, int(dpi), 96); }
@@ -188,8 +177,11 @@ class Scaling : public UnderCodePage<1252>, public ::testing::WithParamInterface
 TEST_P(Scaling, WindowIsWholeAndSharp) {
     const auto [font, dpi] = GetParam();
     const LOGFONTW standIn = SegoeStandIn(96);
-    MessageFont setting(font.standIn ? &standIn : nullptr);
-    DisplayScale scale(dpi);
+    std::optional<UserSetting> messageFont;
+    if (font.standIn)
+        messageFont.emplace(L"Control Panel\\Desktop\\WindowMetrics", L"MessageFont", REG_BINARY, &standIn,
+                            DWORD(sizeof standIn));
+    UserSetting scale(L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, DWORD(sizeof dpi));
     const std::wstring name = std::wstring(font.name, font.name + strlen(font.name)) + L"-" + std::to_wstring(dpi);
     Sandbox box(L"scale-" + name);
     Launcher app(box.Launcher());
