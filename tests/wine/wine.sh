@@ -100,12 +100,21 @@ exec)
     # The test drivers scale their waits by KORVANE_PACE.
     export DISPLAY=$(cat "$state/display") WINELOADER=$(cat "$state/loader") KORVANE_PACE=$(cat "$state/pace")
     if ((KORVANE_PACE == 1)); then exec "$WINELOADER" "$@"; fi
-    # The emulator now and then crashes an emulated program on its own
-    # ("qemu: uncaught target signal 11"): a failed run gets one more, and
-    # says so. A failure that comes again is the program's.
-    "$WINELOADER" "$@" && exit 0
-    echo "wine.sh: the emulated run failed; running it once more" >&2
-    exec "$WINELOADER" "$@"
+    # The emulator now and then crashes or hangs an emulated program on its
+    # own ("qemu: uncaught target signal 11"), mostly as the Open dialog
+    # comes up. The tests that failed get up to three more runs, by name
+    # (the last --gtest_filter counts), each said; one that fails every
+    # time fails the run.
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    filter=()
+    for run in 1 2 3 4; do
+        "$WINELOADER" "$@" "${filter[@]}" 2>&1 | tee "$log" && exit 0
+        ((run < 4)) || exit 1
+        failed=$(sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/\1/p' "$log" | paste -sd:)
+        filter=(${failed:+"--gtest_filter=$failed"})
+        echo "wine.sh: the emulated run failed; running ${failed:-it} once more" >&2
+    done
     ;;
 down)
     "$WINESERVER" -k 2>/dev/null || true
