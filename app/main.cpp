@@ -1,8 +1,20 @@
-// Start-up: the application, its one window, and the message loop.
+// Start-up, top to bottom: what must come before anything else, then the
+// application, its one window and the message loop.
+#include "Dpi.h"
 #include "Forms.h"
+#include "Launch.h"
+#include "SystemFunction.h"
 #include "Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before any library is loaded: none may come from beside the program.
+    tk::RestrictLibrarySearch();
+    // Before any window exists.
+    tk::DeclareDpiAwareness();
+    // Before any dialog can move the current folder: Run looks for
+    // korvane.elf in the folder the program was started in.
+    launch::ThisProgram();
+
     tk::Application.Initialize();
     if (tk::Error error = tk::Application.CreateForm(Form1)) {
         tk::Application.ShowError(error);

@@ -9,7 +9,7 @@ declare -A groups=(
     [build]="make cmake g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64"
     [wine]="wine64 wine32:i386 xvfb fonts-liberation fonts-wine locales"
     [test]="g++ googletest libgtest-dev libx11-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix zip unzip"
-    [fuzz]="clang libclang-rt-14-dev"
+    [fuzz]="clang libclang-rt-dev"
     [dist]="zip"
 )
 declare -A why=(
@@ -22,10 +22,44 @@ declare -A why=(
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
+# Where apt keeps its lists of sources, and which release this is (the
+# tests point both elsewhere).
+apt_etc=${KORVANE_APT_ETC:-/etc/apt}
+codename=$(. "${KORVANE_OS_RELEASE:-/etc/os-release}" && echo "${VERSION_CODENAME:-}")
+
+# The first mirror this machine's apt takes the release itself from, in
+# either format of sources list.
+release_mirror() {
+    local f
+    for f in "$apt_etc"/sources.list "$apt_etc"/sources.list.d/*.list; do
+        [[ -f $f ]] || continue
+        awk -v s="$codename" '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) i++; if ($(i + 2) == s) { print $(i + 1); exit } }' "$f"
+    done
+    for f in "$apt_etc"/sources.list.d/*.sources; do
+        [[ -f $f ]] || continue
+        awk -v s="$codename" 'BEGIN { RS = ""; FS = "\n" }
+            { uri = ""; ok = 0
+              for (i = 1; i <= NF; i++) {
+                  if ($i ~ /^URIs:/) { split($i, u, " "); uri = u[2] }
+                  if ($i ~ /^Suites:/) { n = split($i, w, " "); for (j = 2; j <= n; j++) if (w[j] == s) ok = 1 }
+              }
+              if (ok && uri != "") { print uri; exit } }' "$f"
+    done
+}
+
 # The emulator is wanted with Wine only where the kernel refuses i386
-# programs (the tests name their own probe).
+# programs (the tests name their own probe). It must be QEMU 8.1 or later,
+# where Wine's start-up takes seconds, not minutes, and seldom crashes:
+# Debian 13 has 10 in its main suite, Debian 12 in its backports suite.
 runs_i386=${KORVANE_I386_PROBE:-$(dirname "$0")/runs-i386.sh}
-if [[ " $* " == *" wine "* ]] && ! "$runs_i386"; then groups[wine]+=" qemu-user-static"; fi
+want_emulator=false backports=
+if [[ " $* " == *" wine "* ]] && ! "$runs_i386"; then
+    version=$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null || true)
+    if ! installed qemu-user || ! dpkg --compare-versions "$version" ge 1:8.1; then
+        want_emulator=true
+        [[ $codename == bookworm ]] && backports=bookworm-backports
+    fi
+fi
 
 wanted=() reasons=()
 for group in "$@"; do
@@ -35,6 +69,10 @@ for group in "$@"; do
     done
     $missing && reasons+=("${why[$group]}")
 done
+if $want_emulator; then
+    wanted+=("qemu-user${backports:+/$backports}")
+    reasons+=("QEMU 10 to run Wine's 32-bit half, as this kernel refuses i386 programs${backports:+ (from $backports, that package only)}")
+fi
 
 # 32-bit Wine comes from the i386 architecture, added as Debian's Wine
 # instructions do; the Russian locale gives Wine the 1251 code page.
@@ -54,6 +92,7 @@ elif command -v sudo >/dev/null; then
 else
     echo "run-korvane needs root to install what is missing, and there is neither root nor sudo." >&2
     $add_i386 && echo "  as root: dpkg --add-architecture i386" >&2
+    [[ -n $backports ]] && echo "  as root: add the $backports suite to apt's sources (for qemu-user only)" >&2
     ((${#wanted[@]})) && echo "  as root: apt-get update && apt-get install ${wanted[*]}" >&2
     $need_locale && echo "  as root: localedef -i ru_RU -f UTF-8 ru_RU.UTF-8" >&2
     exit 1
@@ -65,6 +104,16 @@ $need_locale && what+=" (and the ru_RU.UTF-8 locale)"
 list=$(printf '%s, ' "${reasons[@]}")
 echo "installing${as_root[*]:+ with sudo}, for ${list%, }: ${what# }"
 $add_i386 && "${as_root[@]}" dpkg --add-architecture i386
+# The backports suite, from the release's own mirror, for the emulator
+# alone: pinned so that nothing else is ever taken from it.
+if [[ -n $backports ]]; then
+    mirror=$(release_mirror | head -n 1)
+    [[ -n $mirror ]] || { echo "no apt source for $codename to take $backports from" >&2; exit 1; }
+    printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "$mirror" "$backports" | "${as_root[@]}" tee "$apt_etc/sources.list.d/run-korvane-$backports.sources" >/dev/null
+    printf 'Package: *\nPin: release n=%s\nPin-Priority: -1\n\nPackage: qemu-user\nPin: release n=%s\nPin-Priority: 500\n' \
+        "$backports" "$backports" | "${as_root[@]}" tee "$apt_etc/preferences.d/run-korvane-$backports" >/dev/null
+fi
 if ((${#wanted[@]})) || $add_i386; then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi

@@ -19,4 +19,7 @@ private:
     std::string message_;
 };
 
+// The system's own words for one of its error codes.
+std::string SystemErrorText(unsigned long error);
+
 }  // namespace tk

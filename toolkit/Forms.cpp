@@ -400,8 +400,6 @@ LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {
 // ---- TApplication ----
 
 void TApplication::Initialize() {
-    RestrictLibrarySearch();
-    DeclareDpiAwareness();
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
     icc.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;

@@ -196,8 +196,9 @@ private:
 
 class TApplication {
 public:
-    // Display scaling and the common controls. Windows take the application
-    // icon "MAINICON" at the sizes for their DPI.
+    // The common controls. Windows take the application icon "MAINICON" at
+    // the sizes for their DPI. Library search and DPI awareness are the
+    // program's to settle first (SystemFunction.h, Dpi.h).
     void Initialize();
     // The first form created is the main form: closing it ends Run.
     template <class F>

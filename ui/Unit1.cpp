@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
+#include "Launch.h"
 #include "LaunchLine.h"
-#include "Process.h"
 #include "Product.h"
 #include "Text.h"
 
@@ -78,32 +78,42 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
 }
 
 void TForm1::btnRunClick(tk::TObject*) {
-    launch::Address address = launch::CheckAddress(edIP->Text());
-    if (address.problem == launch::AddressProblem::Empty)
+    launch::Plan plan = launch::Prepare(edIP->Text(), edPath->Text());
+    DWORD error = 0;
+    switch (plan.problem) {
+    case launch::Problem::None:
+        if ((error = launch::Start(plan.launch)) == 0) return;
+        break;
+    case launch::Problem::NoAddress:
         return Warn("Введите IP-адрес приставки.");
-    if (address.problem == launch::AddressProblem::Splits)
+    case launch::Problem::AddressSplits:
         return Warn("IP-адрес приставки не должен содержать пробелов и кавычек.");
-    if (!tk::FitsAnsiCodePage(tk::Widen(address.text)))
+    case launch::Problem::AddressUnreadable:
         return Warn("IP-адрес приставки содержит символы, которые ps2client не сможет прочитать.");
-
-    // ps2client reads its command line in the ANSI code page; a path that
-    // does not fit it can still go by its short name.
-    std::wstring path = tk::Widen(edPath->Text());
-    if (!tk::FitsAnsiCodePage(path)) {
-        path = tk::ShortPathOf(path);
-        if (path.empty() || !tk::FitsAnsiCodePage(path))
-            return Warn(
-                "В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
-                "а короткого имени у этого файла нет.\n\n"
-                "Переименуйте файл или папку так, чтобы в пути были только латинские буквы "
-                "и цифры.");
+    case launch::Problem::PathUnreadable:
+        return Warn(
+            "В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
+            "а короткого имени у этого файла нет.\n\n"
+            "Переименуйте файл или папку так, чтобы в пути были только латинские буквы "
+            "и цифры.");
+    case launch::Problem::PathTooLong:
+        return Warn("Путь к образу диска слишком длинный: ps2client передаёт приставке не больше " +
+                    tk::Decimal(launch::kMaxImagePathBytes) +
+                    " символов пути, а короткого имени, которое уложилось бы в этот предел, "
+                    "у этого файла нет.\n\n"
+                    "Переместите образ в папку с более коротким путём.");
+    case launch::Problem::NoPs2client:
+        error = ERROR_FILE_NOT_FOUND;
+        break;
+    case launch::Problem::NoEmulator: {
+        std::string folders;
+        for (const std::wstring& folder : plan.searched) folders += "\n" + tk::Narrow(folder);
+        return Warn("Не найден файл korvane.elf. ps2client отдаёт его приставке из своей рабочей "
+                    "папки; положите korvane.elf рядом с run-korvane.exe.\n\nГде он искался:" +
+                    folders);
     }
-
-    // Started by the full path it is found at; the line still names it bare.
-    std::wstring program = tk::FindProgram(L"ps2client.exe");
-    std::string line = launch::BuildCommandLine(address.text, tk::Narrow(path));
-    DWORD error = program.empty() ? ERROR_FILE_NOT_FOUND : tk::StartProcess(program, tk::Widen(line));
-    if (error) Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
+    }
+    Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
 }
 
 void TForm1::Button1Click(tk::TObject*) {

@@ -98,4 +98,62 @@ TEST(CheckAddress, Cases) {
     }
 }
 
+// ps2client copies the arguments after execee, each with its NUL, into one
+// 256-byte field: the longest path the launcher lets through fills it
+// exactly, as ps2client would pack the line it is given.
+TEST(ExeceePacket, LongestAllowedPathFillsItExactly) {
+    for (size_t bytes : {launch::kMaxImagePathBytes, launch::kMaxImagePathBytes + 1}) {
+        std::string path(bytes, 'x');
+        std::vector<std::string> argv = SplitWindowsCommandLine(launch::BuildCommandLine("10.0.0.2", path));
+        ASSERT_EQ(argv.size(), 6u);
+        ASSERT_EQ(argv[3], "execee");
+        size_t packed = 0;
+        for (size_t i = 4; i < argv.size(); ++i) packed += argv[i].size() + 1;
+        EXPECT_EQ(packed <= launch::kExeceeArgumentBytes, bytes == launch::kMaxImagePathBytes) << packed;
+    }
+}
+
+TEST(MakeFull, AgainstTheStartFolder) {
+    struct Case {
+        const char* folder;
+        const char* typed;
+        const char* full;
+    };
+    const Case cases[] = {
+        // Full paths and the empty one go as typed.
+        {R"(C:\Start)", R"(D:\Games\x.bin)", R"(D:\Games\x.bin)"},
+        {R"(C:\Start)", "D:/Games/../x.bin", "D:/Games/../x.bin"},
+        {R"(C:\Start)", R"(\\server\share\x.bin)", R"(\\server\share\x.bin)"},
+        {R"(C:\Start)", "", ""},
+        // Relative ones are joined, "." and ".." resolved in what is added.
+        {R"(C:\Start)", "x.bin", R"(C:\Start\x.bin)"},
+        {R"(C:\Start\)", R"(.\Games\x.bin)", R"(C:\Start\Games\x.bin)"},
+        {R"(C:\Start\Sub)", R"(..\..\..\Games//x.bin)", R"(C:\Games\x.bin)"},
+        {R"(C:\)", "x.bin", R"(C:\x.bin)"},
+        {R"(C:\Мои игры)", "образ.bin", "C:\\Мои игры\\образ.bin"},
+        {R"(C:\Start)", R"(Games\)", R"(C:\Start\Games\)"},
+        {R"(C:\Start)", "..", R"(C:\)"},
+        // From the drive's root, and drive-relative ones.
+        {R"(C:\Start)", R"(\Games\x.bin)", R"(C:\Games\x.bin)"},
+        {R"(\\server\share\Start)", R"(\Games\x.bin)", R"(\\server\share\Games\x.bin)"},
+        {R"(\\server\share\Start)", R"(..\..\x.bin)", R"(\\server\share\x.bin)"},
+        {R"(C:\Start)", "c:x.bin", R"(C:\Start\x.bin)"},
+        {R"(C:\Start)", "D:x.bin", R"(D:\x.bin)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " + " + c.typed);
+        EXPECT_EQ(launch::MakeFull(c.folder, c.typed), c.full);
+        EXPECT_TRUE(!*c.full || launch::IsFullPath(launch::MakeFull(c.folder, c.typed)));
+    }
+}
+
+TEST(FolderOf, Cases) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(C:\Games\x.bin)", R"(C:\Games)"}, {R"(C:\x.bin)", R"(C:\)"},
+        {"C:/Games/x.bin", "C:/Games"},       {R"(\\server\share\x.bin)", R"(\\server\share)"},
+        {"x.bin", ""},                        {"", ""},
+    };
+    for (const auto& [path, folder] : cases) EXPECT_EQ(launch::FolderOf(path), folder) << path;
+}
+
 }  // namespace

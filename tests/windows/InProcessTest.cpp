@@ -1,6 +1,7 @@
 // The window hosted in the test's own process, for what cannot be done from
 // outside: dropping files (their block must live in the window's process)
 // and the application layer's handling of a failing handler.
+#include "Dpi.h"
 #include "Forms.h"
 #include "Unit1.h"
 
@@ -69,7 +70,7 @@ RECT MoveToDpi(const TForm1& form, UINT dpi) {
 }
 
 TEST(InProcess, ProgramHandlesItsOwnScaling) {
-    tk::Application.Initialize();
+    tk::DeclareDpiAwareness();
     EXPECT_NE(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_UNAWARE);
 }
 

@@ -4,7 +4,7 @@
 #                 make the prefix if needed, start a wineserver and, unless a
 #                 display is given, an Xvfb of our own. A 32 session runs
 #                 32-bit programs too: natively where the kernel allows,
-#                 otherwise with Wine's 32-bit loader under qemu-i386-static.
+#                 otherwise with Wine's 32-bit loader under qemu-i386.
 #   wine.sh exec STATE_DIR PROGRAM [ARGS...]   run a Windows program there
 #   wine.sh how   say in one line how 32-bit programs run on this machine
 #   wine.sh down STATE_DIR    stop this session's wineserver and Xvfb, by pid
@@ -29,18 +29,13 @@ export WINESERVER
 # registered on the machine.
 emulated_loader() {
     local root=$state/emulated
-    if ! command -v qemu-i386-static >/dev/null; then
-        echo "this kernel refuses i386 programs and qemu-i386-static is missing (package qemu-user-static)" >&2
+    if ! command -v qemu-i386 >/dev/null; then
+        echo "this kernel refuses i386 programs and qemu-i386 is missing (package qemu-user, QEMU 8.1 or later)" >&2
         exit 1
     fi
     mkdir -p "$root/lib/wine"
     cp -u /usr/lib/wine/wine64 "$root/lib/wine/wine64"
-    # The emulator's guest address space ends 16 MiB above 2 GiB: room for
-    # its stack above what a 32-bit program may use. By default it spans
-    # 4 GiB, and Wine's start-up, reserving the upper half in pieces that
-    # this emulator cannot place where asked, then takes a minute or more
-    # instead of seconds.
-    printf '#!/bin/sh\nexec qemu-i386-static -R 0x81000000 /usr/lib/wine/wine "$@"\n' >"$root/lib/wine/wine"
+    printf '#!/bin/sh\nexec qemu-i386 %s/usr/lib/wine/wine "$@"\n' "${KORVANE_QEMU_ARGS:+$KORVANE_QEMU_ARGS }" >"$root/lib/wine/wine"
     chmod +x "$root/lib/wine/wine"
     ln -sfn /usr/lib/x86_64-linux-gnu "$root/lib/x86_64-linux-gnu"
     ln -sfn /usr/lib/i386-linux-gnu "$root/lib/i386-linux-gnu"
@@ -53,7 +48,7 @@ how)
     if "$here/../../scripts/runs-i386.sh"; then
         echo "32-bit programs run natively"
     else
-        echo "32-bit programs run under emulation (qemu-i386-static): this kernel refuses i386 programs"
+        echo "32-bit programs run under emulation ($(qemu-i386 --version 2>/dev/null | head -n 1 || echo "qemu-i386 missing")): this kernel refuses i386 programs"
     fi
     ;;
 up)
@@ -99,22 +94,7 @@ up)
 exec)
     # The test drivers scale their waits by KORVANE_PACE.
     export DISPLAY=$(cat "$state/display") WINELOADER=$(cat "$state/loader") KORVANE_PACE=$(cat "$state/pace")
-    if ((KORVANE_PACE == 1)); then exec "$WINELOADER" "$@"; fi
-    # The emulator now and then crashes or hangs an emulated program on its
-    # own ("qemu: uncaught target signal 11"), mostly as the Open dialog
-    # comes up. The tests that failed get up to three more runs, by name
-    # (the last --gtest_filter counts), each said; one that fails every
-    # time fails the run.
-    log=$(mktemp)
-    trap 'rm -f "$log"' EXIT
-    filter=()
-    for run in 1 2 3 4; do
-        "$WINELOADER" "$@" "${filter[@]}" 2>&1 | tee "$log" && exit 0
-        ((run < 4)) || exit 1
-        failed=$(sed -n 's/^\[  FAILED  \] \([^ ]*\) (.*/\1/p' "$log" | paste -sd:)
-        filter=(${failed:+"--gtest_filter=$failed"})
-        echo "wine.sh: the emulated run failed; running ${failed:-it} once more" >&2
-    done
+    exec "$WINELOADER" "$@"
     ;;
 down)
     "$WINESERVER" -k 2>/dev/null || true

@@ -1,0 +1,54 @@
+// What Run starts, decided in one place: the rules of LaunchLine.h applied
+// to this system — where ps2client and korvane.elf are, what the code page
+// carries, which short names exist — and the start itself.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace launch {
+
+enum class Problem {
+    None,
+    NoAddress,
+    AddressSplits,      // would reach ps2client as several arguments
+    AddressUnreadable,  // outside the code page
+    PathUnreadable,     // outside the code page, and no short name to go by
+    PathTooLong,        // over ps2client's packet, and no short name that fits
+    NoPs2client,
+    NoEmulator,         // korvane.elf in none of the folders looked in
+};
+
+// ps2client by its full path, the line naming it bare, and the folder it
+// works in: the one that holds korvane.elf, which it serves as host:/.
+struct Launch {
+    std::wstring program, commandLine, folder;
+};
+
+struct Plan {
+    Problem problem = Problem::None;
+    Launch launch;                       // when there is no problem
+    std::vector<std::wstring> searched;  // NoEmulator: the folders looked in
+};
+
+// What the rules need to know of this program beyond the system's calls.
+struct Places {
+    std::wstring startFolder;  // the current folder when it started
+    std::wstring ownFolder;    // where its file is
+};
+
+// Taken at the first call, which start-up makes before any dialog can move
+// the current folder.
+const Places& ThisProgram();
+
+// From the two fields as typed (UTF-8) to what to start, or why not.
+Plan Prepare(std::string_view address, std::string_view path, const Places& places = ThisProgram());
+
+// Starts it, its window shown normally, and lets it go. Returns 0 or the
+// system's error code.
+DWORD Start(const Launch& launch);
+
+}  // namespace launch

@@ -1,0 +1,131 @@
+#include "LaunchLine.h"
+
+#include <vector>
+
+namespace launch {
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool HasDrive(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// A full path's root: "C:", or "\\server\share"; the rest follows it.
+size_t RootLength(std::string_view full) {
+    if (HasDrive(full)) return 2;
+    size_t separators = 0, i = 0;
+    for (; i < full.size(); ++i)
+        if (IsSeparator(full[i]) && ++separators == 4) break;
+    return i;
+}
+
+// Adds the pieces of path to parts: "." stays, ".." goes up, but never
+// above the root.
+void Walk(std::vector<std::string_view>& parts, std::string_view path) {
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+Address CheckAddress(std::string_view typed) {
+    size_t first = 0, last = typed.size();
+    while (first < last && IsSpace(typed[first])) ++first;
+    while (last > first && IsSpace(typed[last - 1])) --last;
+    Address result{std::string(typed.substr(first, last - first))};
+    if (result.text.empty()) {
+        result.problem = AddressProblem::Empty;
+    } else {
+        for (char c : result.text) {
+            if (IsSpace(c) || c == '"') {
+                result.problem = AddressProblem::Splits;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+std::string QuoteArgument(std::string_view arg) {
+    std::string out;
+    out.reserve(arg.size() + 2);
+    out += '"';
+    size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // A run of backslashes is literal unless a quote follows it.
+        size_t copies = c == '"' ? 2 * backslashes + 1 : backslashes;
+        out.append(copies, '\\');
+        out += c;
+        backslashes = 0;
+    }
+    out.append(2 * backslashes, '\\');  // they stand before the closing quote
+    out += '"';
+    return out;
+}
+
+std::string BuildCommandLine(std::string_view address, std::string_view path) {
+    std::string line = "ps2client.exe -h ";
+    line += address;
+    line += " execee ";
+    line += kEmulatorArgument;
+    line += ' ';
+    std::string arg(kImagePrefix);
+    arg += path;
+    line += QuoteArgument(arg);
+    return line;
+}
+
+bool IsFullPath(std::string_view path) {
+    return (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2])) ||
+           (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
+}
+
+std::string MakeFull(std::string_view folder, std::string_view path) {
+    if (path.empty() || IsFullPath(path)) return std::string(path);
+    std::string_view root = folder.substr(0, RootLength(folder));
+    std::vector<std::string_view> parts;
+    if (IsSeparator(path[0])) {
+        path.remove_prefix(1);
+    } else if (HasDrive(path) && !(HasDrive(folder) && Upper(path[0]) == Upper(folder[0]))) {
+        root = path.substr(0, 2);  // another drive: from its root
+        path.remove_prefix(2);
+    } else {
+        if (HasDrive(path)) path.remove_prefix(2);
+        Walk(parts, folder.substr(root.size()));
+    }
+    Walk(parts, path);
+    std::string full(root);
+    for (std::string_view part : parts) (full += '\\') += part;
+    if (parts.empty() || (!path.empty() && IsSeparator(path.back()))) full += '\\';
+    return full;
+}
+
+std::string FolderOf(std::string_view path) {
+    size_t last = path.find_last_of("\\/");
+    if (last == std::string_view::npos) return {};
+    if (last == 2 && HasDrive(path)) return std::string(path.substr(0, 3));
+    return std::string(path.substr(0, last));
+}
+
+}  // namespace launch

@@ -1,0 +1,64 @@
+// What reaches ps2client: the command line built from the two fields of the
+// window, and what ps2client can carry of it. Portable: no platform header,
+// so it is unit-tested natively. Text is UTF-8 or, for what ps2client
+// reads, the system's 8-bit code page; the rules only look at ASCII.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace launch {
+
+// The emulator, as the console asks ps2client for it: host:/ names a file
+// in ps2client's working folder.
+constexpr std::string_view kEmulatorFile = "korvane.elf";
+constexpr std::string_view kEmulatorArgument = "host:/korvane.elf";
+constexpr std::string_view kImagePrefix = "-cdimage=host:";
+
+// ps2client packs the arguments after execee, each ending in a NUL, into
+// one 256-byte field of its packet, unchecked: the image path, in bytes of
+// the code page, gets what the emulator's argument leaves.
+constexpr size_t kExeceeArgumentBytes = 256;
+constexpr size_t kMaxImagePathBytes =
+    kExeceeArgumentBytes - (kEmulatorArgument.size() + 1) - (kImagePrefix.size() + 1);
+
+// Why an address cannot go on the command line.
+enum class AddressProblem {
+    None,
+    Empty,   // ps2client would take "execee" for the host
+    Splits,  // inner white space or a quote would make extra arguments
+};
+
+struct Address {
+    std::string text;  // trimmed
+    AddressProblem problem = AddressProblem::None;
+};
+
+// Trims surrounding white space and says whether the rest is one argument.
+Address CheckAddress(std::string_view typed);
+
+// Encloses arg in double quotes so that the Windows argument rules read it
+// back unchanged: a literal quote is escaped, and backslashes are doubled
+// only where they stand before a quote (the closing one included).
+std::string QuoteArgument(std::string_view arg);
+
+// ps2client.exe -h ADDRESS execee host:/korvane.elf "-cdimage=host:PATH"
+// The address must have passed CheckAddress.
+std::string BuildCommandLine(std::string_view address, std::string_view path);
+
+// Whether a path is fully qualified by the Windows rules (C:\x, \\server\x);
+// \x and C:x still depend on a current folder.
+bool IsFullPath(std::string_view path);
+
+// path made full against folder (itself full), as Windows would while
+// folder is the current one: \x takes folder's drive, C:x folder itself
+// when on drive C (else the drive's root); "." and ".." in what is added
+// are resolved. A full or empty path comes back as it is.
+std::string MakeFull(std::string_view folder, std::string_view path);
+
+// The folder part of a full path, without its last separator (a drive's
+// root keeps its own: C:\); empty when there is none.
+std::string FolderOf(std::string_view path);
+
+}  // namespace launch
