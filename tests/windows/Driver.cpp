@@ -76,6 +76,13 @@ std::string Slurp(const std::wstring& path) {
 }
 std::string Ansi(const std::wstring& text) { return Convert(CP_ACP, text); }
 
+HWND FocusIn(DWORD thread) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(thread, &info);
+    return info.hwndFocus;
+}
+
 // ---- Sandbox ----
 
 namespace {
@@ -106,16 +113,28 @@ Sandbox::Sandbox(const std::wstring& name, bool withStandin, const std::wstring&
     RemoveTree(dir_);  // a fresh folder: nothing an earlier run left may count
     CreateDirectoryW(dir_.c_str(), nullptr);
     Put(launcher.empty() ? EnvOr(L"KORVANE_LAUNCHER") : launcher, L"run-korvane.exe");
+    PutEmulator();
     if (withStandin) Plant(L"ps2client.exe");
 }
 
-std::vector<Call> Sandbox::Calls() const {
+std::string Sandbox::PutEmulator(const std::wstring& folder) const {
+    std::wstring dir = folder.empty() ? dir_ : dir_ + L"\\" + folder;
+    std::string content = "korvane.elf in " + Utf8(dir);
+    FILE* f = _wfopen((dir + L"\\korvane.elf").c_str(), L"wb");
+    if (!f) throw std::runtime_error("cannot write korvane.elf in " + Utf8(dir));
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+    return content;
+}
+
+std::vector<Call> Sandbox::Calls(const std::wstring& folder) const {
     std::vector<Call> calls;
+    const std::wstring dir = (folder.empty() ? dir_ : dir_ + L"\\" + folder) + L"\\calls\\";
     WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((dir_ + L"\\calls\\*.txt").c_str(), &found);
+    HANDLE h = FindFirstFileW((dir + L"*.txt").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return calls;
     do {
-        std::string text = Slurp(dir_ + L"\\calls\\" + found.cFileName);
+        std::string text = Slurp(dir + found.cFileName);
         Call call;
         size_t pos = 0;
         while (pos < text.size()) {
@@ -131,6 +150,9 @@ std::vector<Call> Sandbox::Calls() const {
             if (key == "parent") call.parent = DWORD(std::stoul(value));
             if (key == "qpc") call.qpc = std::stoll(value);
             if (key == "argv") call.argv.push_back(Unhex(value));
+            if (key == "packed") call.packed = std::stoul(value);
+            if (key == "elf" && value != "-") call.elf = Unhex(value);
+            if (key == "image" && value != "-") call.image = Unhex(value);
         }
         calls.push_back(call);
     } while (FindNextFileW(h, &found));
@@ -138,12 +160,12 @@ std::vector<Call> Sandbox::Calls() const {
     return calls;
 }
 
-std::vector<Call> Sandbox::WaitForCalls(size_t count, DWORD timeoutMs) const {
+std::vector<Call> Sandbox::WaitForCalls(size_t count, DWORD timeoutMs, const std::wstring& folder) const {
     DWORD start = GetTickCount();
-    std::vector<Call> calls = Calls();
+    std::vector<Call> calls = Calls(folder);
     while (calls.size() < count && GetTickCount() - start < timeoutMs) {
         Sleep(50);
-        calls = Calls();
+        calls = Calls(folder);
     }
     return calls;
 }
@@ -228,12 +250,7 @@ HWND Launcher::Button(const std::wstring& caption) const {
     return nullptr;
 }
 
-HWND Launcher::Focus() const {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    GetGUIThreadInfo(process_.dwThreadId, &info);
-    return info.hwndFocus;
-}
+HWND Launcher::Focus() const { return FocusIn(process_.dwThreadId); }
 
 HWND Launcher::WaitMessageBox(DWORD timeoutMs) const {
     DWORD start = GetTickCount();
@@ -363,10 +380,12 @@ bool DropFile(const Launcher& app, const std::wstring& file) {
     return true;
 }
 
-// All by input, so it reaches the field in order after the click: select
-// what is there and type over it, as a user would.
+// All by input, as a user would: click, and once the field has the focus
+// (keys sent before it would go elsewhere, or nowhere), select what is
+// there and type over it.
 bool Type(HWND edit, const std::wstring& text) {
     Click(edit);
+    if (!WaitUntil([&] { return FocusIn(GetWindowThreadProcessId(edit, nullptr)) == edit; })) return false;
     Key(VK_HOME);
     Key(VK_END, /*shift=*/true);
     if (text.empty()) Key(VK_DELETE);

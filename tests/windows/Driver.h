@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,23 +36,31 @@ struct Call {
     DWORD parent = 0;         // the process that started it
     long long qpc = 0;        // the performance counter when it started
     std::vector<std::string> argv;  // the C runtime's narrow argv, raw bytes
+    // What the console would get for host:/korvane.elf and for the image,
+    // served as ps2client serves them; empty when they could not be read.
+    std::optional<std::string> elf, image;
+    size_t packed = 0;  // bytes of execee's arguments in ps2client's packet
 };
 
 // A folder of its own for one test, holding a copy of the launcher (the
-// build under test, KORVANE_LAUNCHER, unless another is named) and, unless
-// told otherwise, the stand-in ps2client.exe.
+// build under test, KORVANE_LAUNCHER, unless another is named), a
+// korvane.elf and, unless told otherwise, the stand-in ps2client.exe.
 class Sandbox {
 public:
     explicit Sandbox(const std::wstring& name, bool withStandin = true, const std::wstring& launcher = L"");
     const std::wstring& Dir() const { return dir_; }
     std::wstring Launcher() const { return dir_ + L"\\run-korvane.exe"; }
-    std::vector<Call> Calls() const;
+    // What the stand-ins in the sandbox (or in a folder below it) recorded.
+    std::vector<Call> Calls(const std::wstring& folder = L"") const;
+    // Puts a korvane.elf into a folder below the sandbox (or into the
+    // sandbox), its content naming that folder; returns the content.
+    std::string PutEmulator(const std::wstring& folder = L"") const;
     // Puts the stand-in at name (a path below the sandbox) as well.
     void Plant(const std::wstring& name) const;
     // Copies a file into the sandbox as name.
     void Put(const std::wstring& from, const std::wstring& name) const;
     // Waits until at least count calls are recorded (or times out).
-    std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = Paced(15000)) const;
+    std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = Paced(15000), const std::wstring& folder = L"") const;
 
 private:
     std::wstring dir_;
@@ -115,6 +124,7 @@ std::string Slurp(const std::wstring& path);
 double MsBetween(long long from, long long to);  // performance counter ticks
 
 std::wstring TextOf(HWND window);
+HWND FocusIn(DWORD thread);  // the focused window of a thread
 std::wstring ClassOf(HWND window);
 std::wstring MessageText(HWND box);  // the message of a message box
 

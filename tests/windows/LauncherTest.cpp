@@ -3,6 +3,8 @@
 #include "Driver.h"
 #include "Screen.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::wstring kWindowTitle = L"Run  korvane";
@@ -257,13 +259,14 @@ TEST_F(LauncherTest, Ps2clientIsNeverTakenFromTheCurrentFolder) {
     EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the planted program ran";
 
-    // The one beside the launcher is found, and works in the current folder.
+    // The one beside the launcher is found, and works where korvane.elf is.
     box.Plant(L"ps2client.exe");
     Click(app.Button(kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argv[0], "ps2client.exe") << "the line still names it bare";
-    EXPECT_EQ(calls[0].cwd, Utf8(images));
+    EXPECT_EQ(calls[0].cwd, Utf8(box.Dir()));
+    EXPECT_TRUE(calls[0].elf.has_value());
     EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

@@ -21,16 +21,17 @@ class Robustness : public UnderCodePage<1252> {};
 TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     Sandbox box(L"badinput");
     Launcher app(box.Launcher());
-    const std::wstring longAddress(300, L'7');
+    const std::wstring longAddress(300, L'7'), hugeAddress(40000, L'7');
     const std::wstring hugePath = L"C:\\" + std::wstring(40000, L'x') + L".bin";
     const struct {
         std::wstring address, path;
         std::wstring message;  // empty: started, with the exact argv
     } cases[] = {
-        {L"192.168.0.10\t-h", L"x.bin", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
-        {L"ps2\n", L"x.bin", L""},
-        {longAddress, L"x.bin", L""},
-        {L"192.168.0.10", hugePath, kCannotStart},
+        {L"192.168.0.10\t-h", L"C:\\x.bin", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
+        {L"ps2\n", L"C:\\x.bin", L""},
+        {longAddress, L"C:\\x.bin", L""},
+        {L"192.168.0.10", hugePath, L"Путь к образу диска слишком длинный"},
+        {hugeAddress, L"C:\\x.bin", kCannotStart},  // longer than any command line
     };
     size_t started = 0;
     for (const auto& c : cases) {
@@ -57,7 +58,7 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     ASSERT_EQ(calls.size(), started);
     for (const std::wstring& address : {std::wstring(L"ps2"), longAddress}) {
         std::vector<std::string> argv = {"ps2client.exe", "-h", Utf8(address), "execee", "host:/korvane.elf",
-                                         "-cdimage=host:x.bin"};
+                                         "-cdimage=host:C:\\x.bin"};
         EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const Call& c) { return c.argv == argv; }));
     }
 }
@@ -67,8 +68,8 @@ TEST_F(Robustness, TwoLaunchersAreIndependent) {
     auto a = std::make_unique<Launcher>(box.Launcher());
     Launcher b(box.Launcher());
     ASSERT_NE(a->Window(), b.Window());
-    SetText(a->PathEdit(), L"a.bin");
-    SetText(b.PathEdit(), L"b.bin");
+    SetText(a->PathEdit(), L"C:\\a.bin");
+    SetText(b.PathEdit(), L"C:\\b.bin");
     SetForegroundWindow(a->Window());
     Click(a->Button(kRun));
     box.WaitForCalls(1);
@@ -79,7 +80,7 @@ TEST_F(Robustness, TwoLaunchersAreIndependent) {
     const DWORD pidA = a->ProcessId(), pidB = b.ProcessId();
     auto startedBy = [&](DWORD pid, const std::string& path) {
         return std::count_if(calls.begin(), calls.end(), [&](const Call& c) {
-            return c.parent == pid && c.argv.size() == 6 && c.argv[5] == "-cdimage=host:" + path;
+            return c.parent == pid && c.argv.size() == 6 && c.argv[5] == "-cdimage=host:C:\\" + path;
         });
     };
     EXPECT_EQ(startedBy(pidA, "a.bin"), 1);
@@ -133,6 +134,7 @@ TEST_F(Robustness, NothingLeaksOverManyPresses) {
     auto cycle = [&](int runs, int abouts, int refusals) {
         size_t before = box.Calls().size();
         for (int i = 0; i < runs; ++i) press(run);
+        if (HWND message = app.WaitMessageBox(Paced(100))) FAIL() << "Run said: " << Utf8(MessageText(message));
         ASSERT_EQ(box.WaitForCalls(before + runs, Paced(120000)).size(), before + runs);
         for (int i = 0; i < abouts; ++i) pressAndDismiss(about);
         SetText(app.AddressEdit(), L"");

@@ -1,11 +1,15 @@
 // A stand-in for ps2client.exe that records how it was started: the wide
 // command line, the narrow argv the C runtime made of it, the code page and
-// the current directory, in calls\<pid>.txt beside itself.
+// the current directory, in calls\<pid>-<time>.txt beside itself. It also
+// serves the two host: files as ps2client would and records what the
+// console would get, and how many bytes execee's arguments take.
 #include <windows.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -16,12 +20,12 @@ std::string Utf8(const wchar_t* text) {
     return out;
 }
 
-std::string Hex(const char* bytes) {
+std::string Hex(std::string_view bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; ++p) {
-        out += digits[*p >> 4];
-        out += digits[*p & 15];
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
     }
     return out;
 }
@@ -35,6 +39,45 @@ DWORD ParentId() {
         if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
     CloseHandle(snapshot);
     return parent;
+}
+
+// What ps2client does with a host: path the console asks for: \ becomes /,
+// one leading / goes, and the C runtime opens the rest from the working
+// folder. The file's bytes, or nothing when it cannot be read.
+bool ServeHostFile(std::string path, std::string& content) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (!path.empty() && path[0] == '/') path.erase(0, 1);
+    if (path.empty()) path = ".";
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) content.append(chunk, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// The console's two requests: the program execee names, then the image the
+// emulator is given with -cdimage=. Each is recorded as its bytes in hex,
+// or "-" when ps2client could not serve it.
+std::string Serve(int argc, char** argv) {
+    std::string record;
+    int execee = 1;
+    while (execee < argc && strcmp(argv[execee], "execee") != 0) ++execee;
+    size_t packed = 0;
+    for (int i = execee + 1; i < argc; ++i) packed += strlen(argv[i]) + 1;
+    record += "packed=" + std::to_string(packed) + "\n";
+    const char* elf = execee + 1 < argc ? argv[execee + 1] : "";
+    const char* image = "";
+    for (int i = execee + 2; i < argc; ++i)
+        if (strncmp(argv[i], "-cdimage=", 9) == 0) image = argv[i] + 9;
+    for (auto [key, arg] : {std::pair{"elf", elf}, std::pair{"image", image}}) {
+        std::string content;
+        bool served = strncmp(arg, "host:", 5) == 0 && ServeHostFile(arg + 5, content);
+        record += std::string(key) + "=" + (served ? Hex(content) : "-") + "\n";
+    }
+    return record;
 }
 
 }  // namespace
@@ -57,12 +100,19 @@ int main(int argc, char** argv) {
     record += "cwd=" + Utf8(cwd) + "\n";
     record += "parent=" + std::to_string(ParentId()) + "\n";
     for (int i = 0; i < argc; ++i) record += "argv=" + Hex(argv[i]) + "\n";
+    record += Serve(argc, argv);
 
-    // Write beside, then rename: a reader never sees half a record.
-    std::wstring name = dir + L"\\" + std::to_wstring(GetCurrentProcessId());
-    FILE* f = _wfopen((name + L".tmp").c_str(), L"wb");
-    if (!f) return 1;
-    fwrite(record.data(), 1, record.size(), f);
-    fclose(f);
-    return MoveFileW((name + L".tmp").c_str(), (name + L".txt").c_str()) ? 0 : 1;
+    // Write beside, then rename: a reader never sees half a record. Process
+    // ids come round again, so the start time goes into the name too, and
+    // nothing is ever written over.
+    std::wstring name = dir + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(started.QuadPart);
+    FILE* f = _wfopen((name + L".tmp").c_str(), L"wbx");
+    bool written = f && fwrite(record.data(), 1, record.size(), f) == record.size();
+    if (f && fclose(f) != 0) written = false;
+    if (!written || !MoveFileExW((name + L".tmp").c_str(), (name + L".txt").c_str(), 0)) {
+        fwprintf(stderr, L"ps2client stand-in: cannot record this start in %ls\n", name.c_str());
+        return 2;
+    }
+    return 0;
 }

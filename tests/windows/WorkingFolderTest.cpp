@@ -1,0 +1,188 @@
+// Run as the console sees it: ps2client serves host:/korvane.elf from its
+// working folder and the image from its path, and the stand-in serves both
+// as ps2client does. A test fails exactly when the console would get the
+// wrong file, or none.
+#include "CodePage.h"
+#include "Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const std::wstring kRun = L"Запустить";
+
+// The usual layout: the launcher in the sandbox, started from start\, the
+// game in images\, and where the test asks, ps2client in tools\ on PATH.
+enum class Elf { BesideLauncher, InStartFolder, BesidePs2clientOnPath, AmongImages, Nowhere };
+
+struct Layout {
+    const char* name;
+    Elf elf;
+    bool byOpen;  // the image chosen in the open dialog, or typed
+};
+
+std::ostream& operator<<(std::ostream& out, const Layout& l) {
+    return out << l.name << (l.byOpen ? "_Open" : "_Typed");
+}
+
+std::wstring MakeFile(const std::wstring& path, const std::string& content) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) throw std::runtime_error("cannot write " + Utf8(path));
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+    return path;
+}
+
+void MakeFolder(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
+
+// Puts path into the field, typed or through Open.
+void Choose(Launcher& app, const std::wstring& path, bool byOpen) {
+    if (byOpen) {
+        HWND dialog = OpenDialog(app);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(Confirm(dialog, path));
+        ASSERT_TRUE(WaitUntil([&] { return TextOf(app.PathEdit()) == path; })) << Utf8(TextOf(app.PathEdit()));
+    } else {
+        ASSERT_TRUE(Type(app.PathEdit(), path));
+    }
+}
+
+// The launcher inherits the PATH in force while it starts.
+std::unique_ptr<Launcher> StartWithPath(const Sandbox& box, const std::wstring& cwd, const std::wstring& extra) {
+    std::wstring saved = EnvOr(L"PATH");
+    if (!extra.empty()) SetEnvironmentVariableW(L"PATH", (extra + L";" + saved).c_str());
+    auto app = std::make_unique<Launcher>(box.Launcher(), cwd);
+    SetEnvironmentVariableW(L"PATH", saved.c_str());
+    return app;
+}
+
+class WorkingFolder : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
+    const Layout& layout = GetParam();
+    const bool onPath = layout.elf == Elf::BesidePs2clientOnPath;
+    Sandbox box(L"folder", /*withStandin=*/!onPath);
+    const std::wstring start = box.Dir() + L"\\start", images = box.Dir() + L"\\images",
+                       tools = box.Dir() + L"\\tools";
+    for (const auto& dir : {start, images, tools}) MakeFolder(dir);
+    const std::string imageBytes = "the game's disc image";
+    const std::wstring image = MakeFile(images + L"\\game one.bin", imageBytes);
+    if (onPath) box.Plant(L"tools\\ps2client.exe");
+
+    // Exactly one korvane.elf, where the layout has it.
+    std::string elf;
+    std::wstring expectedFolder;
+    if (layout.elf != Elf::BesideLauncher) DeleteFileW((box.Dir() + L"\\korvane.elf").c_str());
+    switch (layout.elf) {
+    case Elf::BesideLauncher: elf = Slurp(box.Dir() + L"\\korvane.elf"), expectedFolder = box.Dir(); break;
+    case Elf::InStartFolder: elf = box.PutEmulator(L"start"), expectedFolder = start; break;
+    case Elf::BesidePs2clientOnPath: elf = box.PutEmulator(L"tools"), expectedFolder = tools; break;
+    case Elf::AmongImages: elf = box.PutEmulator(L"images"), expectedFolder = images; break;
+    case Elf::Nowhere: break;
+    }
+
+    auto app = StartWithPath(box, start, onPath ? tools : L"");
+    Choose(*app, image, layout.byOpen);
+    if (HasFatalFailure()) return;
+    Click(app->Button(kRun));
+
+    const std::wstring standin = onPath ? L"tools" : L"";
+    if (layout.elf == Elf::Nowhere) {
+        HWND message = app->WaitMessageBox();
+        ASSERT_TRUE(message);
+        std::wstring text = MessageText(message);
+        EXPECT_EQ(text.rfind(L"Не найден файл korvane.elf.", 0), 0u) << Utf8(text);
+        for (const auto& dir : {start, box.Dir(), images})
+            EXPECT_NE(text.find(L"\n" + dir), std::wstring::npos) << "names " << Utf8(dir) << " in " << Utf8(text);
+        Dismiss(message);
+        Linger(500);
+        EXPECT_TRUE(box.Calls(standin).empty()) << "nothing started";
+        return;
+    }
+    auto calls = box.WaitForCalls(1, Paced(15000), standin);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].cwd, Utf8(expectedFolder));
+    EXPECT_EQ(calls[0].elf.value_or("(not served)"), elf);
+    EXPECT_EQ(calls[0].image.value_or("(not served)"), imageBytes);
+    EXPECT_EQ(calls[0].commandLine,
+              "ps2client.exe -h 192.168.0.10 execee host:/korvane.elf \"-cdimage=host:" + Utf8(image) + "\"")
+        << "the line is as it always was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WorkingFolder,
+    ::testing::Values(Layout{"BesideLauncher", Elf::BesideLauncher, true},
+                      Layout{"BesideLauncher", Elf::BesideLauncher, false},
+                      Layout{"InStartFolder", Elf::InStartFolder, true},
+                      Layout{"InStartFolder", Elf::InStartFolder, false},
+                      Layout{"BesidePs2clientOnPath", Elf::BesidePs2clientOnPath, true},
+                      Layout{"BesidePs2clientOnPath", Elf::BesidePs2clientOnPath, false},
+                      Layout{"AmongImages", Elf::AmongImages, true},
+                      Layout{"AmongImages", Elf::AmongImages, false},
+                      Layout{"Nowhere", Elf::Nowhere, true}, Layout{"Nowhere", Elf::Nowhere, false}),
+    [](const ::testing::TestParamInfo<Layout>& info) {
+        return std::string(info.param.name) + (info.param.byOpen ? "_Open" : "_Typed");
+    });
+
+class PathTest : public UnderCodePage<1252> {};
+
+// Typed relative to where the launcher was started, even after the open
+// dialog has moved the current folder elsewhere.
+TEST_F(PathTest, RelativePathKeepsItsMeaning) {
+    Sandbox box(L"relative");
+    const std::wstring start = box.Dir() + L"\\start", images = box.Dir() + L"\\images",
+                       other = box.Dir() + L"\\other";
+    for (const auto& dir : {start, images, other}) MakeFolder(dir);
+    MakeFile(images + L"\\game.bin", "relative image");
+    const std::wstring decoy = MakeFile(other + L"\\decoy.bin", "decoy");
+
+    Launcher app(box.Launcher(), start);
+    Choose(app, decoy, /*byOpen=*/true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Type(app.PathEdit(), L"..\\images\\.\\game.bin"));
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].argv.size(), 6u);
+    EXPECT_EQ(calls[0].argv[5], Ansi(L"-cdimage=host:" + images + L"\\game.bin"));
+    EXPECT_EQ(calls[0].image.value_or("(not served)"), "relative image");
+    EXPECT_EQ(calls[0].elf.value_or("(not served)"), Slurp(box.Dir() + L"\\korvane.elf"));
+}
+
+// A path over ps2client's packet never reaches it: it goes by its short
+// name where that fits, or is refused, naming the limit.
+TEST_F(PathTest, LongPathGoesByItsShortNameOrIsRefused) {
+    Sandbox box(L"long");
+    std::wstring deep = box.Dir();
+    for (wchar_t c : {L'a', L'b', L'c'}) {
+        deep += L"\\" + std::wstring(80, c) + L" folder";
+        MakeFolder(deep);
+    }
+    const std::wstring image = MakeFile(deep + L"\\game with a long name.bin", "long image");
+    ASSERT_GT(Ansi(image).size(), 223u);
+
+    Launcher app(box.Launcher());
+    ASSERT_TRUE(Type(app.PathEdit(), image));
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_LE(calls[0].packed, 256u);
+    EXPECT_EQ(calls[0].image.value_or("(not served)"), "long image") << "by its short name";
+
+    const std::wstring missing = deep + L"\\no such game.bin";
+    ASSERT_TRUE(Type(app.PathEdit(), missing));
+    Click(app.Button(kRun));
+    HWND message = app.WaitMessageBox();
+    ASSERT_TRUE(message);
+    std::wstring text = MessageText(message);
+    EXPECT_EQ(text.rfind(L"Путь к образу диска слишком длинный", 0), 0u) << Utf8(text);
+    EXPECT_NE(text.find(L"223"), std::wstring::npos) << "names the limit";
+    Dismiss(message);
+    Linger(500);
+    EXPECT_EQ(box.Calls().size(), 1u) << "the refused path started nothing";
+}
+
+}  // namespace
