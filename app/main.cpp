@@ -3,7 +3,7 @@
 #include "Dpi.h"
 #include "Forms.h"
 #include "Launch.h"
-#include "SystemFunction.h"
+#include "SystemLibraries.h"
 #include "Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

@@ -7,10 +7,12 @@ set(LAUNCHLINE_SOURCES ${KORVANE_ROOT}/launch/LaunchLine.cpp)
 # Windows only from here on.
 set(LAUNCH_SOURCES ${KORVANE_ROOT}/launch/Launch.cpp)
 set(TOOLKIT_SOURCES
+    ${KORVANE_ROOT}/toolkit/Dialogs.cpp
     ${KORVANE_ROOT}/toolkit/Dpi.cpp
     ${KORVANE_ROOT}/toolkit/Error.cpp
     ${KORVANE_ROOT}/toolkit/Forms.cpp
-    ${KORVANE_ROOT}/toolkit/SystemFunction.cpp
+    ${KORVANE_ROOT}/toolkit/StdCtrls.cpp
+    ${KORVANE_ROOT}/toolkit/SystemLibraries.cpp
     ${KORVANE_ROOT}/toolkit/Text.cpp)
 set(UI_SOURCES ${KORVANE_ROOT}/ui/Unit1.cpp)
 set(LAUNCHER_INCLUDES ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui

@@ -1,6 +1,6 @@
 #include "Dpi.h"
 
-#include "SystemFunction.h"
+#include "SystemLibraries.h"
 
 namespace tk {
 

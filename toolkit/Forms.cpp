@@ -2,11 +2,10 @@
 
 #include "Dpi.h"
 #include "Error.h"
-#include "SystemFunction.h"
+#include "SystemLibraries.h"
 #include "Text.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -21,16 +20,6 @@ constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-HFONT CreateFontFrom(const TFontDesc& desc, UINT dpi) {
-    return CreateFontW(DpiScale(desc.height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       desc.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, desc.quality,
-                       desc.pitch, Widen(desc.name).c_str());
-}
-
-void SetFont(HWND window, HFONT font) {
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-}
-
 }  // namespace
 
 // ---- TControl ----
@@ -44,162 +33,32 @@ std::string TControl::Text() const {
 void TControl::SetText(std::string_view text) { SetWindowTextW(handle_, Widen(text).c_str()); }
 
 // Made without a place or size: the form lays its controls out for its DPI.
-void TControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
-                            const TComponentDesc& desc) {
-    TComponent::Load(desc);
+Error TControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
+                             const TComponentDesc& desc) {
+    (void)TComponent::Load(desc);
     desc_ = &desc;
     if (desc.tabOrder >= 0) style |= WS_TABSTOP;
     static int nextId = kFirstControlId;
     handle_ = CreateWindowExW(exStyle, windowClass, Widen(desc.text).c_str(),
                               style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Owner.Handle(),
                               reinterpret_cast<HMENU>(INT_PTR(nextId++)), Instance(), nullptr);
+    if (!handle_)
+        return Error("Не удалось создать элемент окна " + Name + " (ошибка " +
+                     Decimal(GetLastError()) + ").");
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (desc.showHint) Owner.AddHint(*this, desc.hint);
+    return {};
+}
+
+void TControl::SetFont(HFONT font) {
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 void TControl::ApplyDpi(UINT dpi) {
     const TBounds& b = desc_->bounds;
-    SetFont(handle_, Owner.Font());
+    SetFont(Owner.Font());
     SetWindowPos(handle_, nullptr, DpiScale(b.left, dpi), DpiScale(b.top, dpi),
                  DpiScale(b.width, dpi), DpiScale(b.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// ---- TEdit ----
-
-void TEdit::Load(const TComponentDesc& desc) {
-    CreateHandle(L"EDIT", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, desc);
-    SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);  // as long as the system allows
-}
-
-// ---- TButton ----
-
-void TButton::Load(const TComponentDesc& desc) {
-    CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, desc);
-    OnClick = desc.onClick;
-}
-
-void TButton::Command(WORD code) {
-    if (code == BN_CLICKED && OnClick) OnClick(Owner, this);
-}
-
-// ---- TLabel ----
-
-TLabel::~TLabel() {
-    if (ownFont_) DeleteObject(ownFont_);
-}
-
-void TLabel::Load(const TComponentDesc& desc) {
-    DWORD style = SS_NOPREFIX;
-    if (desc.alignment == TAlignment::taCenter)
-        style |= SS_CENTER;
-    else
-        style |= desc.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
-    CreateHandle(L"STATIC", style, 0, desc);
-    if (desc.font) color_ = desc.font->color;
-}
-
-// A label is as large as its text in its font at dpi; a wrapping one keeps
-// its width and grows down until every line fits.
-void TLabel::ApplyDpi(UINT dpi) {
-    const TComponentDesc& desc = Desc();
-    HFONT font = desc.font ? CreateFontFrom(*desc.font, dpi) : Owner.Font();
-    SetFont(Handle(), font);
-    if (desc.font) {  // the old one goes once the label no longer holds it
-        if (ownFont_) DeleteObject(ownFont_);
-        ownFont_ = font;
-    }
-
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, font);
-    const int wrapWidth = DpiScale(desc.bounds.width, dpi);
-    RECT r{0, 0, desc.wordWrap ? wrapWidth : 0, 0};
-    UINT format = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
-    if (desc.wordWrap) format |= DT_WORDBREAK;
-    std::wstring text = Widen(desc.text);
-    DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
-    SetWindowPos(Handle(), nullptr, DpiScale(desc.bounds.left, dpi), DpiScale(desc.bounds.top, dpi),
-                 desc.wordWrap ? wrapWidth : int(r.right), r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-HBRUSH TLabel::CtlColor(HDC dc) {
-    SetTextColor(dc, color_ == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : color_);
-    SetBkMode(dc, TRANSPARENT);
-    return GetSysColorBrush(COLOR_BTNFACE);
-}
-
-// ---- TOpenDialog ----
-
-void TOpenDialog::Load(const TComponentDesc& desc) {
-    TComponent::Load(desc);
-    Filter = desc.text;
-}
-
-namespace {
-
-// "label|pattern|label|pattern..." as the dialog wants it: NUL-separated
-// pairs, NUL-terminated. A label without a pattern lists every file.
-std::wstring DialogFilter(std::string_view filter) {
-    std::vector<std::string_view> parts = Split(filter, '|');
-    if (parts.size() % 2) parts.emplace_back();
-    std::wstring out;
-    for (size_t i = 0; i < parts.size(); i += 2) {
-        out += Widen(parts[i]) + L'\0';
-        out += (parts[i + 1].empty() ? std::wstring(L"*.*") : Widen(parts[i + 1])) + L'\0';
-    }
-    return out + L'\0';
-}
-
-// Puts the file list in detail view, in every folder the user opens.
-UINT_PTR CALLBACK DetailViewHook(HWND child, UINT msg, WPARAM, LPARAM lp) {
-    if (msg != WM_NOTIFY) return 0;
-    UINT code = reinterpret_cast<const NMHDR*>(lp)->code;
-    if (code == CDN_INITDONE || code == CDN_FOLDERCHANGE)
-        if (HWND view = FindWindowExW(GetParent(child), nullptr, L"SHELLDLL_DefView", nullptr))
-            SendMessageW(view, WM_COMMAND, 0x702C /* the shell view's "Details" command */, 0);
-    return 0;
-}
-
-}  // namespace
-
-Error TOpenDialog::Execute(bool& confirmed) {
-    confirmed = false;
-    // Room for the longest path the system allows.
-    std::vector<wchar_t> file(32768, L'\0');
-    std::wstring last = Widen(FileName), folder;
-    size_t slash = last.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) {
-        folder = last.substr(0, slash + 1);
-        last.erase(0, slash + 1);
-    }
-    last.copy(file.data(), std::min(last.size(), file.size() - 1));
-
-    std::wstring filter = DialogFilter(Filter), title = Widen(Title);
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = Owner.Handle();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = DWORD(file.size());
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
-    ofn.lpfnHook = DetailViewHook;
-    // The open dialog and file dropping are used now and then; loading their
-    // DLLs at start-up cost the launcher about a quarter of its working set.
-    static auto* getOpenFileName = SystemFunction<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
-    static auto* extendedError = SystemFunction<decltype(CommDlgExtendedError)>(L"comdlg32.dll", "CommDlgExtendedError");
-    if (!getOpenFileName || !extendedError) return Error("Не удалось загрузить окно выбора файла.");
-    if (!getOpenFileName(&ofn)) {
-        if (DWORD error = extendedError())
-            return Error("Не удалось открыть окно выбора файла (ошибка " + Decimal(error) + ").");
-        return {};  // cancelled
-    }
-    FileName = Narrow(file.data());
-    confirmed = true;
-    return {};
 }
 
 // ---- TForm ----
@@ -228,7 +87,8 @@ Error TForm::CreateWnd() {
                     desc_.bounds.left, desc_.bounds.top, 0, 0, nullptr, nullptr, Instance(), this);
     if (!handle_) return Error("Не удалось создать окно (ошибка " + Decimal(GetLastError()) + ").");
 
-    for (const TComponentDesc& d : desc_.components) d.create(*this)->Load(d);
+    for (const TComponentDesc& d : desc_.components)
+        if (Error error = d.create(*this)->Load(d)) return error;
     ArrangeZOrder();
     ApplyDpi(DpiFor(handle_), nullptr);
     return {};
@@ -350,7 +210,7 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_NCDESTROY:
         handle_ = nullptr;
-        PostQuitMessage(0);  // the program has one form: closing it ends the loop
+        if (Application.MainForm() == this) PostQuitMessage(0);  // its end is the program's
         break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);

@@ -1,6 +1,8 @@
 // A small form toolkit over plain Win32: a window and its controls are made
 // from a description held as data, and each control handles its own
-// notifications. Text is UTF-8, as the form code expects.
+// notifications. Text is UTF-8, as the form code expects. This file: the
+// form, the application and what every component shares; the controls are
+// in StdCtrls.h, the open dialog in Dialogs.h.
 #pragma once
 
 #include "Error.h"
@@ -73,7 +75,12 @@ struct TFormDesc {
 class TComponent : public TObject {
 public:
     explicit TComponent(TForm& owner) : Owner(owner) {}
-    virtual void Load(const TComponentDesc& desc) { Name = desc.name; }
+    // Takes its settings from the description and, for a control, makes its
+    // window; why it could not, if it could not.
+    virtual Error Load(const TComponentDesc& desc) {
+        Name = desc.name;
+        return {};
+    }
 
     TForm& Owner;
     std::string Name;
@@ -95,55 +102,13 @@ public:
     virtual HBRUSH CtlColor(HDC /*dc*/) { return nullptr; }
 
 protected:
-    void CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
-                      const TComponentDesc& desc);
+    Error CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
+                       const TComponentDesc& desc);
+    void SetFont(HFONT font);
 
 private:
     HWND handle_ = nullptr;
     const TComponentDesc* desc_ = nullptr;
-};
-
-class TEdit : public TControl {
-public:
-    using TControl::TControl;
-    void Load(const TComponentDesc& desc) override;
-};
-
-class TButton : public TControl {
-public:
-    using TControl::TControl;
-    void Load(const TComponentDesc& desc) override;
-    void Command(WORD code) override;
-
-    TNotifyEvent OnClick = nullptr;
-};
-
-class TLabel : public TControl {
-public:
-    using TControl::TControl;
-    ~TLabel() override;
-    void Load(const TComponentDesc& desc) override;
-    void ApplyDpi(UINT dpi) override;
-    HBRUSH CtlColor(HDC dc) override;
-    HFONT OwnFont() const { return ownFont_; }
-
-private:
-    HFONT ownFont_ = nullptr;
-    COLORREF color_ = CLR_INVALID;  // CLR_INVALID: the system's text colour
-};
-
-class TOpenDialog : public TComponent {
-public:
-    using TComponent::TComponent;
-    void Load(const TComponentDesc& desc) override;
-    // Shows the dialog over the form, starting from the last confirmed
-    // file; confirmed tells whether the user chose one. Returns why the
-    // dialog could not be shown, if it could not.
-    Error Execute(bool& confirmed);
-
-    std::string Filter;
-    std::string Title = "Open existing file";
-    std::string FileName;  // the last confirmed file
 };
 
 class TForm : public TObject {
@@ -198,7 +163,7 @@ class TApplication {
 public:
     // The common controls. Windows take the application icon "MAINICON" at
     // the sizes for their DPI. Library search and DPI awareness are the
-    // program's to settle first (SystemFunction.h, Dpi.h).
+    // program's to settle first (SystemLibraries.h, Dpi.h).
     void Initialize();
     // The first form created is the main form: closing it ends Run.
     template <class F>
@@ -210,6 +175,8 @@ public:
         return {};
     }
     void Run();
+    // The first form created; null before there is one.
+    const TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
     // The one report of failures: a message box owned by the main form (if
     // there is one yet); the loop goes on.
     void ShowError(const Error& error) const;

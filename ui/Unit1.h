@@ -1,7 +1,9 @@
 // The launcher's one window.
 #pragma once
 
+#include "Dialogs.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 
 class TForm1 : public tk::TForm {
 public:

@@ -200,6 +200,44 @@ TEST(InProcess, WindowThatCannotBeMadeIsAFailureValue) {
     EXPECT_EQ(form, nullptr);
 }
 
+// A control the system will not make (no such window class) fails the
+// form's making, as a value naming the control.
+class TBogus : public tk::TControl {
+public:
+    using TControl::TControl;
+    tk::Error Load(const tk::TComponentDesc& desc) override { return CreateHandle(L"NoSuchClass", 0, 0, desc); }
+};
+class TBogusForm : public tk::TForm {
+public:
+    TBogusForm();
+    TBogus* Bogus1 = nullptr;
+};
+const tk::TComponentDesc kBogus[] = {
+    {.name = "Bogus1", .create = tk::Create<&TBogusForm::Bogus1>, .bounds = {8, 8, 75, 25}},
+};
+const tk::TFormDesc kBogusForm{.className = "TBogusForm", .caption = "Bogus", .bounds = {0, 0, 100, 50},
+                               .components = kBogus};
+TBogusForm::TBogusForm() : TForm(kBogusForm) {}
+
+TEST(InProcess, ControlThatCannotBeMadeIsAFailureValue) {
+    TBogusForm* form = nullptr;
+    tk::Error error = tk::Application.CreateForm(form);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error.Message().rfind("Не удалось создать элемент окна Bogus1 (ошибка ", 0), 0u) << error.Message();
+    EXPECT_EQ(form, nullptr);
+}
+
+// Only the main form's end ends the program's loop; another form's does not.
+TEST(InProcess, AnotherFormsEndLeavesTheLoopRunning) {
+    Pump();
+    {
+        TFailingForm other;
+        ASSERT_FALSE(other.CreateWnd());
+    }
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "a quit message was posted";
+}
+
 // Without the hook the report is a message box owned by the main window.
 // The box is modal: a timer inside its loop finds it, reads it, closes it.
 struct BoxSearch {
@@ -226,7 +264,6 @@ void CALLBACK CloseBox(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST(InProcess, FailureShowsABoxOwnedByTheMainWindow) {
-    Pump();  // the quit messages earlier forms left would end the box at once
     TForm1* main = nullptr;
     ASSERT_FALSE(tk::Application.CreateForm(main));
     search.owner = main->Handle();

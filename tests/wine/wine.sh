@@ -35,7 +35,10 @@ emulated_loader() {
     fi
     mkdir -p "$root/lib/wine"
     cp -u /usr/lib/wine/wine64 "$root/lib/wine/wine64"
-    printf '#!/bin/sh\nexec qemu-i386 %s/usr/lib/wine/wine "$@"\n' "${KORVANE_QEMU_ARGS:+$KORVANE_QEMU_ARGS }" >"$root/lib/wine/wine"
+    # QEMU 8.1 and later place Wine's reservations where asked, so the guest
+    # space needs no cap: with QEMU 10, -R 0x81000000 changed neither the
+    # prefix's set-up nor a launcher's start measurably.
+    printf '#!/bin/sh\nexec qemu-i386 /usr/lib/wine/wine "$@"\n' >"$root/lib/wine/wine"
     chmod +x "$root/lib/wine/wine"
     ln -sfn /usr/lib/x86_64-linux-gnu "$root/lib/x86_64-linux-gnu"
     ln -sfn /usr/lib/i386-linux-gnu "$root/lib/i386-linux-gnu"

@@ -1,4 +1,4 @@
-#include "SystemFunction.h"
+#include "SystemLibraries.h"
 
 namespace tk {
 

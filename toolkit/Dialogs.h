@@ -1,0 +1,22 @@
+// The common dialogs the forms use: the open dialog.
+#pragma once
+
+#include "Forms.h"
+
+namespace tk {
+
+class TOpenDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+    Error Load(const TComponentDesc& desc) override;
+    // Shows the dialog over the form, starting from the last confirmed
+    // file; confirmed tells whether the user chose one. Returns why the
+    // dialog could not be shown, if it could not.
+    Error Execute(bool& confirmed);
+
+    std::string Filter;
+    std::string Title = "Open existing file";
+    std::string FileName;  // the last confirmed file
+};
+
+}  // namespace tk
