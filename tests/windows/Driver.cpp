@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <stdexcept>
@@ -337,10 +338,16 @@ void Dismiss(HWND box) {
 void MoveMouse(HWND over) {
     RECT r;
     GetWindowRect(over, &r);
+    const POINT target{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
-    LONG x = ((r.left + r.right) / 2 * 65535) / (sx - 1), y = ((r.top + r.bottom) / 2 * 65535) / (sy - 1);
+    LONG x = (target.x * 65535) / (sx - 1), y = (target.y * 65535) / (sy - 1);
     SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
-    Sleep(100);  // the system's, not the launcher's: the pointer gets there
+    // The pointer gets there in the system's time: on a busy machine a
+    // click sent after a fixed pause could still land where it was.
+    WaitUntil([&] {
+        POINT at;
+        return GetCursorPos(&at) && std::abs(at.x - target.x) <= 1 && std::abs(at.y - target.y) <= 1;
+    });
 }
 
 void Click(HWND control) {
