@@ -58,7 +58,7 @@ const Child kChildren[] = {
     {L"BUTTON", L"О программе", 208, 248, 75, 25, 7, WS_TABSTOP, 0},
     {L"STATIC", L"Программа работать не будет, если в пути к образу диска будут встречаться русские символы", 8,
      144, 273, 89, 1, SS_CENTER | SS_NOPREFIX, 0},
-    {L"STATIC", L"© run-korvane 2026", 104, 256, 100, 14, 8, SS_NOPREFIX, 0},
+    {L"STATIC", L"© run-korvane", 104, 256, 100, 14, 8, SS_NOPREFIX, 0},
 };
 
 }  // namespace

@@ -4,4 +4,4 @@
 
 #define PRODUCT_DESCRIPTION "Программа для запуска эмулятора korvane"
 #define PRODUCT_VERSION "0.0.0.0"
-#define PRODUCT_CREDIT "© run-korvane 2026"  // one short line: it stands left of About
+#define PRODUCT_CREDIT "© run-korvane"  // one short line: it stands left of About

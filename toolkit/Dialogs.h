@@ -1,4 +1,6 @@
-// The common dialogs the forms use: the open dialog.
+// The common dialogs the forms use: the open dialog. It is the system's
+// current one (the Common Item Dialog), or the older one where that cannot
+// be made; both list files in detail view.
 #pragma once
 
 #include "Forms.h"

@@ -30,6 +30,27 @@ Error TButton::Load(const TComponentDesc& desc) {
     return CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, desc);
 }
 
+void TButton::ApplyDpi(UINT dpi) {
+    TControl::ApplyDpi(dpi);
+    RECT r;
+    GetWindowRect(Handle(), &r);
+    MapWindowPoints(nullptr, Owner.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    HDC dc = GetDC(Handle());
+    HGDIOBJ old = SelectObject(dc, Owner.Font());
+    RECT text{};
+    std::wstring caption = Widen(Desc().text);
+    DrawTextW(dc, caption.c_str(), int(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    // The frame, two pixels at any scale, one of air inside it on each side,
+    // scaled, and one more: centring rounds, and a glyph's ink may overhang
+    // its cell by a pixel.
+    const int needed = text.right + 2 * (2 + DpiScale(1, dpi)) + 1;
+    if (needed > r.right - r.left)
+        SetWindowPos(Handle(), nullptr, r.right - needed, r.top, needed, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TButton::Command(WORD code) {
     if (code == BN_CLICKED && OnClick) OnClick(Owner, this);
 }

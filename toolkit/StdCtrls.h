@@ -15,6 +15,9 @@ class TButton : public TControl {
 public:
     using TControl::TControl;
     Error Load(const TComponentDesc& desc) override;
+    // As designed; wider, keeping its right edge, where the caption would
+    // not fit inside at the user's font and scale.
+    void ApplyDpi(UINT dpi) override;
     void Command(WORD code) override;
 
     TNotifyEvent OnClick = nullptr;

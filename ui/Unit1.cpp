@@ -43,9 +43,9 @@ const tk::TComponentDesc kComponents[] = {
      .text = "Программа работать не будет, если в пути к образу диска будут встречаться "
              "русские символы",
      .alignment = TAlignment::taCenter, .wordWrap = true, .font = &kWarningFont},
-    // The credit line sits in the bottom-left corner, clear of About with
-    // any system font up to Segoe UI 9 pt at any scale; as wide as its text.
-    {.name = "Label4", .create = Create<&TForm1::Label4>, .bounds = {8, 256, 0, 14},
+    // As wide as its text, which is short enough to stay clear of About with
+    // any system font up to Segoe UI 9 pt at any scale.
+    {.name = "Label4", .create = Create<&TForm1::Label4>, .bounds = {104, 256, 0, 14},
      .text = PRODUCT_CREDIT},
     {.name = "OpenDialog1", .create = Create<&TForm1::OpenDialog1>, .bounds = {112, 96, 0, 0},
      .text = "bin,img"},

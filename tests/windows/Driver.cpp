@@ -303,8 +303,18 @@ HWND FileNameBox(HWND dialog) {
     return nullptr;
 }
 
+// The current dialog hosts the shell's view in its explorer browser, beside
+// a navigation pane; the older one holds the view itself.
+HWND ExplorerBrowser(HWND dialog) { return FindWindowExW(dialog, nullptr, L"ExplorerBrowserControl", nullptr); }
+
+bool IsCurrentDialog(HWND dialog) {
+    HWND browser = ExplorerBrowser(dialog);
+    return browser && FindWindowExW(browser, nullptr, L"NamespaceTreeControl", nullptr);
+}
+
 HWND FileList(HWND dialog) {
-    HWND view = FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    HWND host = ExplorerBrowser(dialog);
+    HWND view = FindWindowExW(host ? host : dialog, nullptr, L"SHELLDLL_DefView", nullptr);
     return view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
 }
 

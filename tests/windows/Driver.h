@@ -141,9 +141,12 @@ bool DropFile(const Launcher& app, const std::wstring& file);
 // Replaces the field's text; false if the field never showed it.
 [[nodiscard]] bool Type(HWND edit, const std::wstring& text);
 
-// The system's open dialog: its file-name box and its file list.
+// The system's open dialog, current or older: its file-name box and its
+// file list; whether it is the current one (the Common Item Dialog, with
+// its navigation pane).
 HWND FileNameBox(HWND dialog);
 HWND FileList(HWND dialog);
+bool IsCurrentDialog(HWND dialog);
 // Presses Open and returns the dialog once it shows its file list; null if
 // none appears.
 HWND OpenDialog(Launcher& app);

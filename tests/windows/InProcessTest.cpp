@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+#include <objbase.h>
 #include <shlobj.h>
 
 #include <iterator>
@@ -272,6 +274,62 @@ TEST(InProcess, FailureShowsABoxOwnedByTheMainWindow) {
     ASSERT_TRUE(search.box) << "no box owned by the main window";
     EXPECT_EQ(search.text, L"Не удалось открыть окно выбора файла (ошибка 12290).");
     EXPECT_TRUE(IsWindow(main->Handle()));
+}
+
+// Where the current open dialog cannot be made (here: this thread is in
+// the multithreaded apartment, which it does not work in), the older one
+// stands in, with the same settings. The dialog is modal: a timer inside
+// its loop checks it once it lists files, then confirms a typed name.
+struct OpenVisit {
+    HWND dialog = nullptr;
+    bool current = false, detail = false;
+    std::wstring title, filter;
+    int ticks = 0;
+} visit;
+
+BOOL CALLBACK FindOpenDialog(HWND w, LPARAM) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (std::wstring(cls) != L"#32770" || !IsWindowVisible(w)) return TRUE;
+    visit.dialog = w;
+    return FALSE;
+}
+
+void CALLBACK ConfirmOpenDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), FindOpenDialog, 0);
+    if (!visit.dialog) return;
+    HWND view = FindWindowExW(visit.dialog, nullptr, L"SHELLDLL_DefView", nullptr);
+    HWND list = view ? FindWindowExW(view, nullptr, L"SysListView32", nullptr) : nullptr;
+    visit.detail = list && (GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT;
+    if (!visit.detail && ++visit.ticks < 50) return;  // not ready yet; give up after 5 s
+    KillTimer(nullptr, id);
+    visit.current = FindWindowExW(visit.dialog, nullptr, L"ExplorerBrowserControl", nullptr) != nullptr;
+    wchar_t text[64] = {};
+    GetWindowTextW(visit.dialog, text, 64);
+    visit.title = text;
+    GetDlgItemTextW(visit.dialog, 0x470, text, 64);
+    visit.filter = text;
+    if (!visit.detail) return (void)PostMessageW(visit.dialog, WM_COMMAND, IDCANCEL, 0);
+    // The name box: an edit inside the combo box where the dialog has one.
+    HWND name = GetDlgItem(visit.dialog, 0x47C);
+    if (!name) name = GetDlgItem(visit.dialog, 0x480);
+    SetWindowTextW(name, L"C:\\windows\\no such file.bin");
+    PostMessageW(visit.dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST(InProcess, OlderOpenDialogStandsInWhereTheCurrentOneCannotBeMade) {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    TForm1 form;
+    ASSERT_FALSE(form.CreateWnd());
+    SetTimer(nullptr, 0, 100, ConfirmOpenDialog);
+    form.btnOpenClick(form.btnOpen);
+    ASSERT_TRUE(visit.dialog) << "no dialog showed";
+    EXPECT_FALSE(visit.current) << "the current dialog showed on a multithreaded thread";
+    EXPECT_TRUE(visit.detail) << "its file list is not in detail view";
+    EXPECT_EQ(visit.title, L"Open existing file");
+    EXPECT_EQ(visit.filter, L"bin,img");
+    EXPECT_EQ(form.edPath->Text(), "C:\\windows\\no such file.bin") << "a typed name is taken as it is";
+    CoUninitialize();
 }
 
 }  // namespace

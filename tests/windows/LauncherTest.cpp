@@ -310,7 +310,7 @@ TEST_F(LauncherTest, AboutShowsTheProgramAndChangesNothing) {
     std::wstring text = MessageText(about);
     EXPECT_NE(text.find(L"Программа для запуска эмулятора korvane"), std::wstring::npos);
     EXPECT_NE(text.find(L"0.0.0.0"), std::wstring::npos);
-    EXPECT_NE(text.find(TextOf(app.ChildAt(12, 262))), std::wstring::npos) << "the credit line";
+    EXPECT_NE(text.find(TextOf(app.ChildAt(108, 262))), std::wstring::npos) << "the credit line";
     Dismiss(about);
     EXPECT_EQ(TextOf(app.PathEdit()), L"D:\\x.img");
     EXPECT_EQ(TextOf(app.AddressEdit()), L"192.168.0.10");

@@ -6,9 +6,11 @@
 namespace {
 
 // The system libraries the launcher pulls in after it has started, for the
-// open dialog, dropped files, About and Run (found with WINEDEBUG=+loaddll).
-const wchar_t* const kPlanted[] = {L"shcore.dll", L"shlwapi.dll", L"shell32.dll", L"compstui.dll",
-                                   L"winspool.drv", L"comdlg32.dll"};
+// open dialog (COM and the explorer browser for the current one), dropped
+// files, About and Run (found with WINEDEBUG=+loaddll).
+const wchar_t* const kPlanted[] = {L"shcore.dll",   L"shlwapi.dll",   L"shell32.dll",  L"compstui.dll",
+                                   L"winspool.drv", L"comdlg32.dll",  L"ole32.dll",    L"combase.dll",
+                                   L"oleaut32.dll", L"rpcrt4.dll",    L"actxprxy.dll", L"explorerframe.dll"};
 
 // The names as Wine's load-order override wants them: prefer a file found
 // beside the program, as Windows does for any library that is not known to it.

@@ -70,11 +70,14 @@ TEST_F(Robustness, TwoLaunchersAreIndependent) {
     ASSERT_NE(a->Window(), b.Window());
     SetText(a->PathEdit(), L"C:\\a.bin");
     SetText(b.PathEdit(), L"C:\\b.bin");
-    SetForegroundWindow(a->Window());
-    Click(a->Button(kRun));
+    // Pressed by message: the two windows lie on top of each other, and the
+    // X server may raise one later than Wine reports it in front.
+    auto pressRun = [](const Launcher& app) {
+        SendMessageTimeoutW(app.Button(kRun), BM_CLICK, 0, 0, SMTO_NORMAL, Paced(10000), nullptr);
+    };
+    pressRun(*a);
     box.WaitForCalls(1);
-    SetForegroundWindow(b.Window());
-    Click(b.Button(kRun));
+    pressRun(b);
     auto calls = box.WaitForCalls(2);
     ASSERT_EQ(calls.size(), 2u);
     const DWORD pidA = a->ProcessId(), pidB = b.ProcessId();
@@ -89,8 +92,7 @@ TEST_F(Robustness, TwoLaunchersAreIndependent) {
     ASSERT_TRUE(a->Close());
     a.reset();
     EXPECT_TRUE(b.Running());
-    SetForegroundWindow(b.Window());
-    Click(b.Button(kRun));
+    pressRun(b);
     calls = box.WaitForCalls(3);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(startedBy(pidB, "b.bin"), 2);

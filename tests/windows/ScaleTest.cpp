@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -85,7 +84,7 @@ const Control kControls[] = {
     {L"Static", L"Путь к образу диска", {16, 48, 0, 0}, Look::Label},
     {L"Static", L"Программа работать не будет, если в пути к образу диска будут встречаться русские символы",
      {8, 144, 273, 0}, Look::Warning},
-    {L"Static", nullptr /* the credit line */, {8, 256, 0, 0}, Look::Label},
+    {L"Static", nullptr /* the credit line */, {104, 256, 0, 0}, Look::Label},
 };
 
 HFONT FontFor(Look look, UINT dpi, const Font& message) {
@@ -206,9 +205,13 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     const POINT offset{origin.x - frame.left, origin.y - frame.top};  // client to capture
     std::vector<RECT> placed;
     for (const Control& c : kControls) {
+        // A button keeps its right edge; the rest their left.
+        const bool button = c.look == Look::Button;
         auto found = std::find_if(children.begin(), children.end(), [&](HWND h) {
             RECT r = ClientRectOf(h, w);
-            return ClassOf(h) == c.cls && r.left == Scale(c.design.left, dpi) && r.top == Scale(c.design.top, dpi);
+            return ClassOf(h) == c.cls && r.top == Scale(c.design.top, dpi) &&
+                   (button ? r.right == Scale(c.design.left, dpi) + Scale(c.design.right, dpi)
+                          : r.left == Scale(c.design.left, dpi));
         });
         ASSERT_NE(found, children.end()) << Utf8(c.cls) << " at " << c.design.left << "," << c.design.top;
         const std::wstring text = TextOf(*found);
@@ -217,7 +220,8 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
         RECT r = ClientRectOf(*found, w);
         placed.push_back(r);
         EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom) << "inside the window: " << Describe(r);
-        if (c.design.right) EXPECT_EQ(r.right - r.left, Scale(c.design.right, dpi)) << Describe(r);
+        if (c.design.right && !button) EXPECT_EQ(r.right - r.left, Scale(c.design.right, dpi)) << Describe(r);
+        if (button) EXPECT_GE(r.right - r.left, Scale(c.design.right, dpi)) << Describe(r);
         if (c.design.bottom) EXPECT_EQ(r.bottom - r.top, Scale(c.design.bottom, dpi)) << Describe(r);
         if (text.empty()) continue;
 
@@ -231,15 +235,16 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
         OffsetRect(&area, offset.x, offset.y);
         RECT drawn = InkBox(shot, area, Background(c.look));
         RECT expected = ReferenceInk(text, c.look, dpi, font, r.right - r.left);
-        int width = expected.right - expected.left;
-        // A button keeps the size it was given: a text wider than its inside
-        // can only fill it. Said, as it is something a user sees.
-        if (c.look == Look::Button && width > area.right - area.left) {
-            std::cout << "clipped by the button's size: " << Utf8(text) << " needs " << width << " px, has "
-                      << area.right - area.left << "\n";
-            width = area.right - area.left;
-        }
+        const int width = expected.right - expected.left;
         EXPECT_NEAR(drawn.right - drawn.left, width, 1) << "drawn " << Describe(drawn);
+        if (button) {
+            // Whole: clear of the frame on both sides, not cut by it.
+            EXPECT_GT(drawn.left, area.left) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
+            EXPECT_LT(drawn.right, area.right) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
+            // Grown only as far as the caption needs.
+            if (r.right - r.left > Scale(c.design.right, dpi))
+                EXPECT_LE(r.right - r.left, width + 4 + Scale(6, dpi)) << "grown too far: " << Describe(r);
+        }
         EXPECT_NEAR(drawn.bottom - drawn.top, expected.bottom - expected.top, 1) << "drawn " << Describe(drawn);
     }
     for (size_t i = 0; i < placed.size(); ++i)
