@@ -206,12 +206,25 @@ Launcher::Launcher(const std::wstring& exe, std::wstring cwd, const std::wstring
         window_ = search.found;
         if (!window_) Sleep(1);
     }
-    if (!window_) throw std::runtime_error("the launcher showed no window");
+    if (!window_) Fail("the launcher showed no window");
     QueryPerformanceCounter(&ready_);
-    SetForegroundWindow(window_);
-    // Input goes to it from here on: active, with a control focused.
-    if (!WaitUntil([this] { return GetForegroundWindow() == window_ && Focus(); }))
-        throw std::runtime_error("the launcher's window never took the focus");
+    // Input goes to it from here on: active, with a control focused. Asked
+    // again while waiting: a request made while another process was still
+    // being activated can be dropped.
+    if (!WaitUntil([this] {
+            if (GetForegroundWindow() != window_) SetForegroundWindow(window_);
+            return GetForegroundWindow() == window_ && Focus();
+        }))
+        Fail("the launcher's window never took the focus");
+}
+
+// A launcher that failed to come up ends here, not left running for the
+// rest of the suite (and holding its output open after it).
+void Launcher::Fail(const char* why) {
+    TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    throw std::runtime_error(why);
 }
 
 Launcher::~Launcher() {
@@ -402,7 +415,12 @@ bool DropFile(const Launcher& app, const std::wstring& file) {
 // there and type over it.
 bool Type(HWND edit, const std::wstring& text) {
     Click(edit);
-    if (!WaitUntil([&] { return FocusIn(GetWindowThreadProcessId(edit, nullptr)) == edit; })) return false;
+    if (!WaitUntil([&] { return FocusIn(GetWindowThreadProcessId(edit, nullptr)) == edit; })) {
+        HWND focus = FocusIn(GetWindowThreadProcessId(edit, nullptr)), front = GetForegroundWindow();
+        fprintf(stderr, "Type: the field never took the focus; it is on %ls '%s', the foreground window %ls '%s'\n",
+                ClassOf(focus).c_str(), Utf8(TextOf(focus)).c_str(), ClassOf(front).c_str(), Utf8(TextOf(front)).c_str());
+        return false;
+    }
     Key(VK_HOME);
     Key(VK_END, /*shift=*/true);
     if (text.empty()) Key(VK_DELETE);

@@ -93,6 +93,8 @@ public:
     HWND AddressEdit() const { return ChildAt(130, 10); }
 
 private:
+    [[noreturn]] void Fail(const char* why);
+
     PROCESS_INFORMATION process_{};
     HWND window_ = nullptr;
     std::wstring exe_;
