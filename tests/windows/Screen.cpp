@@ -1,5 +1,7 @@
 #include "Screen.h"
 
+#include <utility>
+
 namespace {
 
 // The few GDI+ entry points we need, by their flat names.
@@ -20,10 +22,9 @@ constexpr CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x
 
 }  // namespace
 
-Pixels Capture(HWND window) {
-    // Whatever is still to be painted is painted now, by the window's own
-    // thread, before this returns: a slow program is caught up with.
-    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+namespace {
+
+Pixels Grab(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
     Pixels p;
@@ -47,6 +48,24 @@ Pixels Capture(HWND window) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return p;
+}
+
+}  // namespace
+
+Pixels Capture(HWND window) {
+    // Whatever is still to be painted is painted now, by the window's own
+    // thread; but from another process that is not always all of it before
+    // the call returns (a control painted late was seen missing), so the
+    // picture is taken until two in a row agree.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pixels last = Grab(window);
+    for (int i = 0; i < 40; ++i) {
+        Sleep(50);
+        Pixels next = Grab(window);
+        if (next.width == last.width && next.height == last.height && next.argb == last.argb) break;
+        last = std::move(next);
+    }
+    return last;
 }
 
 bool SavePng(const Pixels& pixels, const std::wstring& path) {
