@@ -39,9 +39,21 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace std {
+// All of the runtime's throwing helpers, so that none of its own (and the
+// exception machinery behind them) is linked in, whatever library needs them.
 void __throw_bad_alloc() { Stop("run-korvane: out of memory"); }
 void __throw_bad_array_new_length() { Stop("run-korvane: out of memory"); }
-void __throw_length_error(const char* what) { Stop(what); }
+void __throw_bad_cast() { Stop("run-korvane: bad cast"); }
+void __throw_bad_typeid() { Stop("run-korvane: bad typeid"); }
+void __throw_bad_exception() { Stop("run-korvane: bad exception"); }
 void __throw_logic_error(const char* what) { Stop(what); }
+void __throw_domain_error(const char* what) { Stop(what); }
+void __throw_invalid_argument(const char* what) { Stop(what); }
+void __throw_length_error(const char* what) { Stop(what); }
+void __throw_out_of_range(const char* what) { Stop(what); }
 void __throw_out_of_range_fmt(const char* what, ...) { Stop(what); }
+void __throw_runtime_error(const char* what) { Stop(what); }
+void __throw_range_error(const char* what) { Stop(what); }
+void __throw_overflow_error(const char* what) { Stop(what); }
+void __throw_underflow_error(const char* what) { Stop(what); }
 }  // namespace std

@@ -115,6 +115,34 @@ void Compare(const char* title, const std::wstring& tag, const std::wstring& lau
            Spread(launcher.startup), Spread(floor.startup), Spread(launcher.latency), Spread(floor.latency));
 }
 
+// What one Open costs the launcher: the dialog shown, then cancelled. Its
+// libraries stay loaded afterwards, as they would for the player.
+void OpenCost(const char* title, const std::wstring& tag, const std::wstring& exe) {
+    Sandbox box(L"bench-open-" + tag, true, exe);
+    std::vector<double> shown, added;
+    for (int i = 0; i < 5; ++i) {
+        Launcher app(box.Launcher());
+        SIZE_T before = MemoryOf(app).privateBytes;
+        LARGE_INTEGER clicked, ready;
+        QueryPerformanceCounter(&clicked);
+        HWND dialog = OpenDialog(app);
+        QueryPerformanceCounter(&ready);
+        if (!dialog) {
+            printf("%s: the open dialog did not show\n", title);
+            return;
+        }
+        Press(dialog, IDCANCEL);
+        WaitUntil([&] { return !IsWindow(dialog); });
+        SIZE_T after = MemoryOf(app).privateBytes;
+        shown.push_back(MsBetween(clicked.QuadPart, ready.QuadPart));
+        added.push_back((double(after) - double(before)) / 1024);
+    }
+    Stats s = StatsOf(shown), a = StatsOf(added);
+    printf("%s, one Open shown and cancelled, 5 rounds: dialog up in %.0f ms [%.0f %.0f], "
+           "private bytes +%.0f KiB [%.0f %.0f]\n\n",
+           title, s.median, s.min, s.max, a.median, a.min, a.max);
+}
+
 }  // namespace
 
 int wmain() {
@@ -125,6 +153,8 @@ int wmain() {
         printf("32-bit builds: not measured, this kernel runs i386 programs only under emulation,\n"
                "whose timings would measure the emulator\n\n");
     Compare("64-bit", L"64", EnvOr(L"KORVANE_EXE64"), EnvOr(L"KORVANE_FLOOR64"), rounds);
+    if (EnvOr(L"KORVANE_I386") == L"1") OpenCost("32-bit launcher", L"32", EnvOr(L"KORVANE_EXE32"));
+    OpenCost("64-bit launcher", L"64", EnvOr(L"KORVANE_EXE64"));
     printf("memory is read from the Unix process behind each Wine process (VmRSS, RssAnon)\n\n");
     Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"), 192, 48);
     Sizes("32-bit floor.exe", EnvOr(L"KORVANE_FLOOR32"));

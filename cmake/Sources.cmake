@@ -17,3 +17,16 @@ set(TOOLKIT_SOURCES
 set(UI_SOURCES ${KORVANE_ROOT}/ui/Unit1.cpp)
 set(LAUNCHER_INCLUDES ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
     ${KORVANE_ROOT}/resources)
+
+# How the shipped program is compiled and linked, and the in-process tests
+# with it: small, without exceptions, RTTI or unwind tables (failures travel
+# as values), one thread (function-local statics need no guards), and the
+# C and C++ runtimes linked in.
+set(KORVANE_LEAN_OPTIONS -Os -ffunction-sections -fdata-sections
+    -fno-asynchronous-unwind-tables -fno-unwind-tables
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
+set(KORVANE_LEAN_LINK_OPTIONS -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+# What is left of the C++ runtime's throwing paths.
+set(LEAN_RUNTIME_SOURCES ${KORVANE_ROOT}/app/LeanRuntime.cpp)

@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace launch {
 

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tk {

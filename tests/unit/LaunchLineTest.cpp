@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 using launch::AddressProblem;
 using testing_support::SplitWindowsCommandLine;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 std::wstring EnvOr(const wchar_t* name, const std::wstring& fallback = L"");

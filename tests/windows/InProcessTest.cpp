@@ -13,7 +13,6 @@
 
 #include <iterator>
 
-#include <stdexcept>
 
 namespace {
 

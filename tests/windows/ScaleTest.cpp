@@ -6,6 +6,7 @@
 #include "Screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <tuple>
