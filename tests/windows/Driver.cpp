@@ -10,6 +10,13 @@
 #include <cwctype>
 #include <stdexcept>
 
+// The driver sees real pixels, as the launcher does: where the system
+// scales windows for programs unaware of the scale, it would otherwise get
+// coordinates scaled for it. Per-monitor v2 where the system has it.
+const bool kScaleAware = SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+                         SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) ||
+                         SetProcessDPIAware();
+
 std::wstring EnvOr(const wchar_t* name, const std::wstring& fallback) {
     wchar_t buffer[4096];
     DWORD n = GetEnvironmentVariableW(name, buffer, 4096);

@@ -15,8 +15,8 @@
 namespace {
 
 // A setting of the prefix's user, read by every process Wine starts from
-// now on (the display scale, the message font); the earlier value, or none,
-// again afterwards.
+// now on (here the message font); the earlier value, or none, again
+// afterwards.
 class UserSetting {
 public:
     UserSetting(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size)
@@ -181,7 +181,9 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     if (font.standIn)
         messageFont.emplace(L"Control Panel\\Desktop\\WindowMetrics", L"MessageFont", REG_BINARY, &standIn,
                             DWORD(sizeof standIn));
-    UserSetting scale(L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, DWORD(sizeof dpi));
+    // The scale is the session's: a case runs in a Wine session started at
+    // its scale (KORVANE_DPI), as some Wine versions fix it per session.
+    ASSERT_EQ(GetDpiForSystem(), dpi) << "this case needs a session at " << dpi << " DPI (KORVANE_DPI)";
     const std::wstring name = std::wstring(font.name, font.name + strlen(font.name)) + L"-" + std::to_wstring(dpi);
     Sandbox box(L"scale-" + name);
     Launcher app(box.Launcher());

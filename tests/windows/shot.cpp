@@ -7,6 +7,8 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
+    // Real pixels, not coordinates scaled for a program unaware of the scale.
+    if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
     HWND window = nullptr;
     for (int i = 0; i < 1200 && !(window && IsWindowVisible(window)); ++i) {  // emulated starts are slow
         Sleep(100);

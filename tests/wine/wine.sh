@@ -97,6 +97,17 @@ up)
 exec)
     # The test drivers scale their waits by KORVANE_PACE.
     export DISPLAY=$(cat "$state/display") WINELOADER=$(cat "$state/loader") KORVANE_PACE=$(cat "$state/pace")
+    # The display scale the program is to meet (KORVANE_DPI, 96 unless
+    # told). Wine 10 fixes it for a whole session, from LogPixels as the
+    # session's first process reads it; so a session of another scale is
+    # ended and the next process starts one at the new scale.
+    dpi=${KORVANE_DPI:-96}
+    if [[ $(cat "$state/dpi" 2>/dev/null || echo 96) != "$dpi" ]]; then
+        "$WINELOADER" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+        "$WINESERVER" -k
+        "$WINESERVER" -w
+        echo "$dpi" >"$state/dpi"
+    fi
     exec "$WINELOADER" "$@"
     ;;
 down)
