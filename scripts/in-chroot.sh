@@ -45,8 +45,14 @@ for fs in proc sys dev dev/pts dev/shm; do
     "${sudo[@]}" mount --bind "/$fs" "$dir/$fs"
     mounted+=("$dir/$fs")
 done
+# The displays share one namespace with the running system's: the chroot's
+# X servers must see which numbers are taken.
+"${sudo[@]}" chmod 1777 "$dir/tmp"
 "${sudo[@]}" mkdir -p "$dir/tmp/.X11-unix"
-"${sudo[@]}" chmod 1777 "$dir/tmp" "$dir/tmp/.X11-unix"
+if ! mountpoint -q "$dir/tmp/.X11-unix"; then
+    "${sudo[@]}" mount --bind /tmp/.X11-unix "$dir/tmp/.X11-unix"
+    mounted+=("$dir/tmp/.X11-unix")
+fi
 "${sudo[@]}" cp /etc/resolv.conf "$dir/etc/resolv.conf"
 
 # A clean clone of what is committed here, owned by the user.
