@@ -137,9 +137,14 @@ TEST_F(Robustness, NothingLeaksOverManyPresses) {
     };
     auto cycle = [&](int runs, int abouts, int refusals) {
         size_t before = box.Calls().size();
-        for (int i = 0; i < runs; ++i) press(run);
-        if (HWND message = app.WaitMessageBox(Paced(100))) FAIL() << "Run said: " << Utf8(MessageText(message));
-        ASSERT_EQ(box.WaitForCalls(before + runs, Paced(120000)).size(), before + runs);
+        // One start at a time: Wine now and then fails one of many process
+        // starts made at once (ERROR_INTERNAL_ERROR, seen once in 200),
+        // which the launcher then reports, as it should.
+        for (int i = 1; i <= runs; ++i) {
+            press(run);
+            if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
+            ASSERT_EQ(box.WaitForCalls(before + i).size(), before + i);
+        }
         for (int i = 0; i < abouts; ++i) pressAndDismiss(about);
         SetText(app.AddressEdit(), L"");
         for (int i = 0; i < refusals; ++i) pressAndDismiss(run);

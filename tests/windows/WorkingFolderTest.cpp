@@ -104,6 +104,7 @@ TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
         return;
     }
     auto calls = box.WaitForCalls(1, Paced(15000), standin);
+    if (HWND message = app->WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].cwd, Utf8(expectedFolder));
     EXPECT_EQ(calls[0].elf.value_or("(not served)"), elf);
