@@ -4,8 +4,9 @@
 # the mirror this machine's apt already uses, an ordinary user with sudo, a
 # clean clone of this repository's HEAD.
 #   scripts/in-chroot.sh RELEASE TARGET...   e.g. scripts/in-chroot.sh trixie test
-# The chroot stays in build/chroot-RELEASE for a second look (delete it as
-# root); its set-up is kept, its clone made anew each time. Needs root (or
+# The chroot stays in ~/.cache/run-korvane/chroot-RELEASE for a second look
+# (delete it as root, never while this runs: the system's /dev is mounted
+# in it then); its set-up is kept, its clone made anew each time. Needs root (or
 # sudo) for debootstrap, the mounts and chroot.
 set -euo pipefail
 release=${1:?usage: in-chroot.sh RELEASE TARGET...}
@@ -23,11 +24,13 @@ mirror=${mirror:-http://deb.debian.org/debian/}
 command -v debootstrap >/dev/null ||
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
 
-dir=$root/build/chroot-$release
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/run-korvane
+mkdir -p "$cache"
+dir=$cache/chroot-$release
 if [[ ! -e $dir/.made ]]; then
     echo "making a $release chroot in $dir from $mirror"
     "${sudo[@]}" debootstrap --variant=minbase --include=sudo,git,ca-certificates,make,locales \
-        "$release" "$dir" "$mirror" >"$root/build/chroot-$release.log" 2>&1
+        "$release" "$dir" "$mirror" >"$cache/chroot-$release.log" 2>&1
     "${sudo[@]}" chroot "$dir" useradd -m -s /bin/bash player
     echo 'player ALL=(ALL) NOPASSWD: ALL' | "${sudo[@]}" tee "$dir/etc/sudoers.d/player" >/dev/null
     "${sudo[@]}" touch "$dir/.made"
