@@ -72,7 +72,6 @@ public:
     }
     T* operator->() const { return p_; }
     T* get() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
     void** out() { return reinterpret_cast<void**>(&p_); }
     T** put() { return &p_; }
 

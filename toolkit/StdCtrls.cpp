@@ -3,6 +3,8 @@
 #include "Dpi.h"
 #include "Text.h"
 
+#include <algorithm>
+
 namespace tk {
 
 namespace {
@@ -11,6 +13,19 @@ HFONT CreateFontFrom(const TFontDesc& desc, UINT dpi) {
     return CreateFontW(DpiScale(desc.height, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        desc.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, desc.quality,
                        desc.pitch, Widen(desc.name).c_str());
+}
+
+// The room text takes in font: on one line, or broken into lines of
+// wrapWidth when the format says so.
+RECT TextRect(HWND window, HFONT font, const char* utf8, UINT format, int wrapWidth = 0) {
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, wrapWidth, 0};
+    std::wstring text = Widen(utf8);
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, format | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return r;
 }
 
 }  // namespace
@@ -31,24 +46,17 @@ Error TButton::Load(const TComponentDesc& desc) {
 }
 
 void TButton::ApplyDpi(UINT dpi) {
-    TControl::ApplyDpi(dpi);
-    RECT r;
-    GetWindowRect(Handle(), &r);
-    MapWindowPoints(nullptr, Owner.Handle(), reinterpret_cast<POINT*>(&r), 2);
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, Owner.Font());
-    RECT text{};
-    std::wstring caption = Widen(Desc().text);
-    DrawTextW(dc, caption.c_str(), int(caption.size()), &text, DT_CALCRECT | DT_SINGLELINE);
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
+    const TBounds& b = Desc().bounds;
+    SetFont(Owner.Font());
+    RECT text = TextRect(Handle(), Owner.Font(), Desc().text, DT_SINGLELINE);
     // The frame, two pixels at any scale, one of air inside it on each side,
     // scaled, and one more: centring rounds, and a glyph's ink may overhang
     // its cell by a pixel.
     const int needed = text.right + 2 * (2 + DpiScale(1, dpi)) + 1;
-    if (needed > r.right - r.left)
-        SetWindowPos(Handle(), nullptr, r.right - needed, r.top, needed, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = std::max(DpiScale(b.width, dpi), needed);
+    const int right = DpiScale(b.left, dpi) + DpiScale(b.width, dpi);
+    SetWindowPos(Handle(), nullptr, right - width, DpiScale(b.top, dpi), width, DpiScale(b.height, dpi),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TButton::Command(WORD code) {
@@ -82,16 +90,10 @@ void TLabel::ApplyDpi(UINT dpi) {
         ownFont_ = font;
     }
 
-    HDC dc = GetDC(Handle());
-    HGDIOBJ old = SelectObject(dc, font);
     const int wrapWidth = DpiScale(desc.bounds.width, dpi);
-    RECT r{0, 0, desc.wordWrap ? wrapWidth : 0, 0};
-    UINT format = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
-    if (desc.wordWrap) format |= DT_WORDBREAK;
-    std::wstring text = Widen(desc.text);
-    DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
+    RECT r = TextRect(Handle(), font, desc.text,
+                      DT_NOPREFIX | DT_EXPANDTABS | (desc.wordWrap ? DT_WORDBREAK : 0),
+                      desc.wordWrap ? wrapWidth : 0);
     SetWindowPos(Handle(), nullptr, DpiScale(desc.bounds.left, dpi), DpiScale(desc.bounds.top, dpi),
                  desc.wordWrap ? wrapWidth : int(r.right), r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
