@@ -70,16 +70,19 @@ up)
     if [[ -n ${2:-} ]]; then
         echo "$2" >"$state/display"
     else
-        # A display of our own: the first free number from 91 up. No window
-        # manager runs there, so Wine draws the frames itself.
+        # A display of our own, numbered by the X server itself: two
+        # sessions coming up at once (ctest starts the 32- and 64-bit ones
+        # side by side) once both chose the same free number by looking,
+        # and shared one display. No window manager runs there, so Wine
+        # draws the frames itself.
         managed=N
-        n=91
-        while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+        rm -f "$state/display"
         # Large enough for the window at 200 %.
-        Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$state/display.number" >"$state/xvfb.log" 2>&1 &
         echo $! >"$state/xvfb.pid"
-        echo ":$n" >"$state/display"
-        for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+        for _ in $(seq 100); do [[ -s $state/display.number ]] && break; sleep 0.1; done
+        [[ -s $state/display.number ]] || { echo "Xvfb did not start: $(cat "$state/xvfb.log")" >&2; exit 1; }
+        echo ":$(tr -d '[:space:]' <"$state/display.number")" >"$state/display"
     fi
     export DISPLAY=$(cat "$state/display") WINELOADER=$loader
     # One persistent server for the whole run: the tests start many short
