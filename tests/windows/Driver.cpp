@@ -192,7 +192,7 @@ Launcher::Launcher(const std::wstring& exe, std::wstring cwd, const std::wstring
     QueryPerformanceCounter(&created_);
     if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         cwd.c_str(), &startup, &process_))
-        throw std::runtime_error("cannot start the launcher");
+        throw std::runtime_error("cannot start the launcher: error " + std::to_string(GetLastError()));
     WaitForInputIdle(process_.hProcess, Paced(20000));
     for (DWORD start = GetTickCount(); !window_ && GetTickCount() - start < Paced(20000);) {
         struct Search {

@@ -46,6 +46,15 @@ emulated_loader() {
     echo "$root/lib/wine/wine64"
 }
 
+# One persistent server for the whole run: the tests start many short
+# processes. It keeps no standard stream of ours open. Wine's own services
+# start now, away from our caller's output: a service started later by a
+# test would hold the test's output open, and the test would race it.
+begin_session() {
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+    "$WINELOADER" wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+}
+
 case $cmd in
 how)
     if "$here/../../scripts/runs-i386.sh"; then
@@ -85,13 +94,8 @@ up)
         echo ":$(tr -d '[:space:]' <"$state/display.number")" >"$state/display"
     fi
     export DISPLAY=$(cat "$state/display") WINELOADER=$loader
-    # One persistent server for the whole run: the tests start many short
-    # processes. It keeps no standard stream of ours open.
     mkdir -p "$WINEPREFIX"
-    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-    # Start Wine's own services now, away from our caller's output: a
-    # service started later by a test would hold the test's output open.
-    "$WINELOADER" wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+    begin_session
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
     # The title bar's glyphs come from Marlett (Debian's fonts-wine), which
     # this Wine does not pick up from its own font folder.
@@ -103,12 +107,13 @@ exec)
     # The display scale the program is to meet (KORVANE_DPI, 96 unless
     # told). Wine 10 fixes it for a whole session, from LogPixels as the
     # session's first process reads it; so a session of another scale is
-    # ended and the next process starts one at the new scale.
+    # ended and a new one begun at the new scale, as `up` begins one.
     dpi=${KORVANE_DPI:-96}
     if [[ $(cat "$state/dpi" 2>/dev/null || echo 96) != "$dpi" ]]; then
         "$WINELOADER" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
         "$WINESERVER" -k
         "$WINESERVER" -w
+        begin_session
         echo "$dpi" >"$state/dpi"
     fi
     exec "$WINELOADER" "$@"
