@@ -380,6 +380,14 @@ void MoveMouse(HWND over) {
     });
 }
 
+// Asked again while waiting, as in the launcher's start.
+bool ToFront(HWND window) {
+    return WaitUntil([&] {
+        if (GetForegroundWindow() != window) SetForegroundWindow(window);
+        return GetForegroundWindow() == window;
+    });
+}
+
 void Click(HWND control) {
     MoveMouse(control);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
@@ -421,6 +429,14 @@ bool DropFile(const Launcher& app, const std::wstring& file) {
 // (keys sent before it would go elsewhere, or nowhere), select what is
 // there and type over it.
 bool Type(HWND edit, const std::wstring& text) {
+    // A user's click would raise the window too; on a display without a
+    // window manager Wine 10 leaves it behind (after a program Run started,
+    // say) and the click reaches a field of an inactive window.
+    if (!ToFront(GetAncestor(edit, GA_ROOT))) {
+        fprintf(stderr, "Type: the window never came to the front; the foreground window is %ls\n",
+                ClassOf(GetForegroundWindow()).c_str());
+        return false;
+    }
     Click(edit);
     if (!WaitUntil([&] { return FocusIn(GetWindowThreadProcessId(edit, nullptr)) == edit; })) {
         HWND focus = FocusIn(GetWindowThreadProcessId(edit, nullptr)), front = GetForegroundWindow();

@@ -136,6 +136,7 @@ void Dismiss(HWND box);              // presses its OK button, waits until it is
 // Real input, through the system's input queue. The launcher takes it in
 // its own time: callers wait for the state it should lead to.
 void MoveMouse(HWND over);
+bool ToFront(HWND window);  // makes a top-level window the foreground one
 void Click(HWND control);
 void Key(WORD vk, bool shift = false);
 // Starts dropping a file on the window from the desktop, as a file manager

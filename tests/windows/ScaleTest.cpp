@@ -125,39 +125,62 @@ RECT InkBox(const Pixels& p, RECT area, COLORREF bg) {
     return box.left == LONG_MAX ? RECT{} : box;
 }
 
-// The ink of the text drawn alone in the font the control should have.
-RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, const Font& message, int wrapWidth) {
-    const int w = Scale(600, dpi), h = Scale(200, dpi);
+// The ink of the text as this system draws it in a control of the same
+// class and size, in the font the control should have. No one drawing of
+// the text stands for every control: Wine 10 lays an edit's text out by its
+// glyphs' measured widths, but draws DrawText's (a label's, a button's) up
+// to three pixels off that measure, narrower or wider.
+RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, const Font& message, SIZE size) {
+    const wchar_t* cls = look == Look::Edit ? L"Edit" : look == Look::Button ? L"Button" : L"Static";
+    const DWORD style = look == Look::Edit      ? ES_AUTOHSCROLL
+                        : look == Look::Button  ? BS_PUSHBUTTON
+                        : look == Look::Warning ? SS_CENTER
+                                                : SS_LEFT;
+    HWND control = CreateWindowExW(0, cls, text.c_str(), WS_POPUP | style, 0, 0, size.cx, size.cy, nullptr, nullptr,
+                                   nullptr, nullptr);
+    if (!control) return {};
+    HFONT font = FontFor(look, dpi, message);
+    SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     HBITMAP bmp = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ oldBmp = SelectObject(dc, bmp);
-    HFONT font = FontFor(look, dpi, message);
-    HGDIOBJ oldFont = SelectObject(dc, font);
     const COLORREF bg = Background(look);
     HBRUSH brush = CreateSolidBrush(bg);
-    RECT all{0, 0, w, h};
+    RECT all{0, 0, size.cx, size.cy};
     FillRect(dc, &all, brush);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, look == Look::Warning ? RGB(255, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
-    RECT r{0, 0, look == Look::Warning ? wrapWidth : w, h};
-    DrawTextW(dc, text.c_str(), -1, &r, DT_NOPREFIX | (look == Look::Warning ? DT_WORDBREAK | DT_CENTER : DT_SINGLELINE));
+    SendMessageW(control, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT);
     GdiFlush();
     Pixels p;
-    p.width = w;
-    p.height = h;
-    p.argb.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(w) * h);
-    SelectObject(dc, oldFont);
+    p.width = size.cx;
+    p.height = size.cy;
+    p.argb.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(size.cx) * size.cy);
     SelectObject(dc, oldBmp);
+    DestroyWindow(control);
     DeleteObject(font);
     DeleteObject(brush);
     DeleteObject(bmp);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
-    return InkBox(p, all, bg);
+    RECT area = all;
+    if (look == Look::Button) InflateRect(&area, -2, -2);  // inside the frame
+    return InkBox(p, area, bg);
+}
+
+// The text's extent as measured in the font the control should have.
+SIZE Measured(const std::wstring& text, Look look, UINT dpi, const Font& message) {
+    HFONT font = FontFor(look, dpi, message);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return size;
 }
 
 RECT ClientRectOf(HWND child, HWND parent) {
@@ -237,16 +260,18 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
         }
         OffsetRect(&area, offset.x, offset.y);
         RECT drawn = InkBox(shot, area, Background(c.look));
-        RECT expected = ReferenceInk(text, c.look, dpi, font, r.right - r.left);
-        const int width = expected.right - expected.left;
-        EXPECT_NEAR(drawn.right - drawn.left, width, 1) << "drawn " << Describe(drawn);
+        const RECT expected = ReferenceInk(text, c.look, dpi, font, {r.right - r.left, r.bottom - r.top});
+        const SIZE measured = Measured(text, c.look, dpi, font);
+        EXPECT_NEAR(drawn.right - drawn.left, expected.right - expected.left, 1) << "drawn " << Describe(drawn);
+        if (c.look == Look::Label)  // its box holds the text as the font measures it
+            EXPECT_TRUE(r.right - r.left >= measured.cx && r.bottom - r.top >= measured.cy) << Describe(r);
         if (button) {
             // Whole: clear of the frame on both sides, not cut by it.
             EXPECT_GT(drawn.left, area.left) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
             EXPECT_LT(drawn.right, area.right) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
-            // Grown only as far as the caption needs.
+            // Grown only as far as the caption needs: its frame and a little air.
             if (r.right - r.left > Scale(c.design.right, dpi))
-                EXPECT_LE(r.right - r.left, width + 4 + Scale(6, dpi)) << "grown too far: " << Describe(r);
+                EXPECT_LE(r.right - r.left, measured.cx + 4 + Scale(4, dpi)) << "grown too far: " << Describe(r);
         }
         EXPECT_NEAR(drawn.bottom - drawn.top, expected.bottom - expected.top, 1) << "drawn " << Describe(drawn);
     }

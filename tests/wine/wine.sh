@@ -16,7 +16,7 @@ state=
 if [[ $cmd != how ]]; then state=$(realpath -m "$2"); shift 2; fi
 
 export WINEPREFIX=$state/prefix
-export WINEDEBUG=-all
+export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINESERVER=/usr/lib/wine/wineserver64
 export WINESERVER
@@ -46,13 +46,22 @@ emulated_loader() {
     echo "$root/lib/wine/wine64"
 }
 
+# Wine's programs run with the kernel's address randomisation off. Debian
+# builds Wine without its preloader, so the 64-bit loader sits at 0x7d000000
+# with nothing reserved above it, and the kernel starts its heap anywhere in
+# the 1 GiB after it: about one start in a thousand the heap grows into
+# 0x7ffe0000, the page every Windows process needs ("failed to map the
+# shared user data"), and the start fails with ERROR_INTERNAL_ERROR.
+# Processes started from these inherit the setting.
+wine() { setarch -R "$WINELOADER" "$@"; }
+
 # One persistent server for the whole run: the tests start many short
 # processes. It keeps no standard stream of ours open. Wine's own services
 # start now, away from our caller's output: a service started later by a
 # test would hold the test's output open, and the test would race it.
 begin_session() {
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-    "$WINELOADER" wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+    wine wineboot -i </dev/null >"$state/wineboot.log" 2>&1
 }
 
 case $cmd in
@@ -96,7 +105,7 @@ up)
     export DISPLAY=$(cat "$state/display") WINELOADER=$loader
     mkdir -p "$WINEPREFIX"
     begin_session
-    "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
     # The title bar's glyphs come from Marlett (Debian's fonts-wine), which
     # this Wine does not pick up from its own font folder.
     cp -u /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
@@ -110,13 +119,13 @@ exec)
     # ended and a new one begun at the new scale, as `up` begins one.
     dpi=${KORVANE_DPI:-96}
     if [[ $(cat "$state/dpi" 2>/dev/null || echo 96) != "$dpi" ]]; then
-        "$WINELOADER" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
         "$WINESERVER" -k
         "$WINESERVER" -w
         begin_session
         echo "$dpi" >"$state/dpi"
     fi
-    exec "$WINELOADER" "$@"
+    exec setarch -R "$WINELOADER" "$@"
     ;;
 down)
     "$WINESERVER" -k 2>/dev/null || true
