@@ -142,7 +142,10 @@ std::vector<Call> Sandbox::Calls(const std::wstring& folder) const {
     HANDLE h = FindFirstFileW((dir + L"*.txt").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return calls;
     do {
-        std::string text = Slurp(dir + found.cFileName);
+        // A record is never empty: one that reads so was caught as it was
+        // being renamed into place, and is read again.
+        std::string text;
+        WaitUntil([&] { return !(text = Slurp(dir + found.cFileName)).empty(); }, Paced(2000));
         Call call;
         size_t pos = 0;
         while (pos < text.size()) {

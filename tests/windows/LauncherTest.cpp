@@ -268,6 +268,7 @@ TEST_F(LauncherTest, Ps2clientIsNeverTakenFromTheCurrentFolder) {
     Click(app.Button(kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].argv.size(), 6u);
     EXPECT_EQ(calls[0].argv[0], "ps2client.exe") << "the line still names it bare";
     EXPECT_EQ(calls[0].cwd, Utf8(box.Dir()));
     EXPECT_TRUE(calls[0].elf.has_value());

@@ -75,6 +75,7 @@ TEST_F(PlantedLibraries, NoneLoadsThroughOpenDropAboutAndRun) {
     Click(app.Button(L"Запустить"));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
+    ASSERT_FALSE(calls[0].argv.empty());
     EXPECT_EQ(calls[0].argv.back(), "-cdimage=host:" + Utf8(dropped));
     EXPECT_TRUE(app.Running());
     EXPECT_EQ(Loaded(box), "") << "by Run";

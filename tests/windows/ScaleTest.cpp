@@ -170,17 +170,19 @@ RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, const Font& mes
     return InkBox(p, area, bg);
 }
 
-// The text's extent as measured in the font the control should have.
-SIZE Measured(const std::wstring& text, Look look, UINT dpi, const Font& message) {
+// The room the text takes as the font measures it: on one line, or the
+// warning's lines in its width.
+SIZE Measured(const std::wstring& text, Look look, UINT dpi, const Font& message, int wrapWidth) {
     HFONT font = FontFor(look, dpi, message);
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    RECT r{0, 0, wrapWidth, 0};
+    DrawTextW(dc, text.c_str(), -1, &r,
+              DT_CALCRECT | DT_NOPREFIX | (look == Look::Warning ? DT_WORDBREAK : DT_SINGLELINE));
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    return size;
+    return {r.right, r.bottom};
 }
 
 RECT ClientRectOf(HWND child, HWND parent) {
@@ -260,10 +262,14 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
         }
         OffsetRect(&area, offset.x, offset.y);
         RECT drawn = InkBox(shot, area, Background(c.look));
-        const RECT expected = ReferenceInk(text, c.look, dpi, font, {r.right - r.left, r.bottom - r.top});
-        const SIZE measured = Measured(text, c.look, dpi, font);
+        // A label's reference has all the height its lines want, so one cut
+        // short shows.
+        const bool label = c.look == Look::Label || c.look == Look::Warning;
+        const RECT expected =
+            ReferenceInk(text, c.look, dpi, font, {r.right - r.left, label ? Scale(200, dpi) : r.bottom - r.top});
+        const SIZE measured = Measured(text, c.look, dpi, font, r.right - r.left);
         EXPECT_NEAR(drawn.right - drawn.left, expected.right - expected.left, 1) << "drawn " << Describe(drawn);
-        if (c.look == Look::Label)  // its box holds the text as the font measures it
+        if (label)  // its box holds the text as the font measures it
             EXPECT_TRUE(r.right - r.left >= measured.cx && r.bottom - r.top >= measured.cy) << Describe(r);
         if (button) {
             // Whole: clear of the frame on both sides, not cut by it.

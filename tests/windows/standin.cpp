@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     // nothing is ever written over.
     std::wstring name = dir + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                         std::to_wstring(started.QuadPart);
-    FILE* f = _wfopen((name + L".tmp").c_str(), L"wbx");
+    FILE* f = _wfopen((name + L".tmp").c_str(), L"wb");
     bool written = f && fwrite(record.data(), 1, record.size(), f) == record.size();
     if (f && fclose(f) != 0) written = false;
     if (!written || !MoveFileExW((name + L".tmp").c_str(), (name + L".txt").c_str(), 0)) {
