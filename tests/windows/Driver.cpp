@@ -178,6 +178,11 @@ std::vector<Call> Sandbox::WaitForCalls(size_t count, DWORD timeoutMs, const std
         Sleep(50);
         calls = Calls(folder);
     }
+    // ps2client's console window outlives the record a little; while it
+    // comes and goes it takes the foreground, and keys sent then are lost.
+    WaitUntil([] {
+        return !FindWindowW(L"ConsoleWindowClass", nullptr) && !FindWindowW(L"WineConsoleClass", nullptr);
+    });
     return calls;
 }
 
@@ -432,17 +437,22 @@ bool DropFile(const Launcher& app, const std::wstring& file) {
 // (keys sent before it would go elsewhere, or nowhere), select what is
 // there and type over it.
 bool Type(HWND edit, const std::wstring& text) {
-    // A user's click would raise the window too; on a display without a
-    // window manager Wine 10 leaves it behind (after a program Run started,
-    // say) and the click reaches a field of an inactive window.
-    if (!ToFront(GetAncestor(edit, GA_ROOT))) {
-        fprintf(stderr, "Type: the window never came to the front; the foreground window is %ls\n",
-                ClassOf(GetForegroundWindow()).c_str());
-        return false;
+    // The window comes to the front first, as a user's click would bring it;
+    // on a display without a window manager Wine 10 leaves no window active
+    // after ps2client's console window came and went. A field that has the
+    // focus already is typed into; another is clicked, and where the click
+    // cost the activation (Wine 10 again, the first click after such a
+    // console), the window is brought back and clicked once more.
+    const HWND top = GetAncestor(edit, GA_ROOT);
+    const DWORD thread = GetWindowThreadProcessId(edit, nullptr);
+    auto ready = [&] { return GetForegroundWindow() == top && FocusIn(thread) == edit; };
+    for (int attempt = 0; attempt < 3 && !ready() && ToFront(top); ++attempt) {
+        if (ready()) break;
+        Click(edit);
+        WaitUntil([&] { return ready() || !GetForegroundWindow(); });
     }
-    Click(edit);
-    if (!WaitUntil([&] { return FocusIn(GetWindowThreadProcessId(edit, nullptr)) == edit; })) {
-        HWND focus = FocusIn(GetWindowThreadProcessId(edit, nullptr)), front = GetForegroundWindow();
+    if (!ready()) {
+        HWND focus = FocusIn(thread), front = GetForegroundWindow();
         fprintf(stderr, "Type: the field never took the focus; it is on %ls '%s', the foreground window %ls '%s'\n",
                 ClassOf(focus).c_str(), Utf8(TextOf(focus)).c_str(), ClassOf(front).c_str(), Utf8(TextOf(front)).c_str());
         return false;
@@ -454,7 +464,9 @@ bool Type(HWND edit, const std::wstring& text) {
         SendKey(0, c, KEYEVENTF_UNICODE);
         SendKey(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
     }
-    return WaitUntil([&] { return TextOf(edit) == text; });
+    if (WaitUntil([&] { return TextOf(edit) == text; })) return true;
+    fprintf(stderr, "Type: the field shows '%s', not '%s'\n", Utf8(TextOf(edit)).c_str(), Utf8(text).c_str());
+    return false;
 }
 
 // ---- what a process holds ----

@@ -8,7 +8,7 @@ wine=$(dirname "$(realpath "$0")")/wine.sh
 launcher=$build/win32/run-korvane.exe
 if ! "$(dirname "$wine")/../../scripts/runs-i386.sh"; then
     echo "this kernel refuses i386 programs: the shipped 32-bit launcher runs under emulation" \
-         "(qemu-i386-static) and takes some seconds to appear"
+         "(qemu-i386) and takes some seconds to appear"
 fi
 
 if [[ -n ${DISPLAY:-} ]]; then
