@@ -178,11 +178,6 @@ std::vector<Call> Sandbox::WaitForCalls(size_t count, DWORD timeoutMs, const std
         Sleep(50);
         calls = Calls(folder);
     }
-    // ps2client's console window outlives the record a little; while it
-    // comes and goes it takes the foreground, and keys sent then are lost.
-    WaitUntil([] {
-        return !FindWindowW(L"ConsoleWindowClass", nullptr) && !FindWindowW(L"WineConsoleClass", nullptr);
-    });
     return calls;
 }
 
@@ -439,10 +434,10 @@ bool DropFile(const Launcher& app, const std::wstring& file) {
 bool Type(HWND edit, const std::wstring& text) {
     // The window comes to the front first, as a user's click would bring it;
     // on a display without a window manager Wine 10 leaves no window active
-    // after ps2client's console window came and went. A field that has the
+    // after another program's window came and went. A field that has the
     // focus already is typed into; another is clicked, and where the click
     // cost the activation (Wine 10 again, the first click after such a
-    // console), the window is brought back and clicked once more.
+    // window), the window is brought back and clicked once more.
     const HWND top = GetAncestor(edit, GA_ROOT);
     const DWORD thread = GetWindowThreadProcessId(edit, nullptr);
     auto ready = [&] { return GetForegroundWindow() == top && FocusIn(thread) == edit; };
