@@ -48,13 +48,13 @@ for fs in proc sys dev dev/pts dev/shm; do
     "${sudo[@]}" mount --bind "/$fs" "$dir/$fs"
     mounted+=("$dir/$fs")
 done
-# The displays share one namespace with the running system's: the chroot's
-# X servers must see which numbers are taken.
-"${sudo[@]}" chmod 1777 "$dir/tmp"
-"${sudo[@]}" mkdir -p "$dir/tmp/.X11-unix"
-if ! mountpoint -q "$dir/tmp/.X11-unix"; then
-    "${sudo[@]}" mount --bind /tmp/.X11-unix "$dir/tmp/.X11-unix"
-    mounted+=("$dir/tmp/.X11-unix")
+# The displays share one namespace with the running system's, sockets and
+# lock files alike (both in /tmp): an X server in the chroot that saw the
+# sockets but not the locks took a number in use and replaced the running
+# system's display socket with its own.
+if ! mountpoint -q "$dir/tmp"; then
+    "${sudo[@]}" mount --bind /tmp "$dir/tmp"
+    mounted+=("$dir/tmp")
 fi
 "${sudo[@]}" cp /etc/resolv.conf "$dir/etc/resolv.conf"
 

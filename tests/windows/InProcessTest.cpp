@@ -72,7 +72,13 @@ RECT MoveToDpi(const TForm1& form, UINT dpi) {
 
 TEST(InProcess, ProgramHandlesItsOwnScaling) {
     tk::DeclareDpiAwareness();
-    EXPECT_NE(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_UNAWARE);
+    // Per-monitor v2 where the system has it (Windows 10 and 11, Wine 10);
+    // aware of the scale at least where it has not (Wine 8).
+    if (IsValidDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(),
+                                                 DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2));
+    else
+        EXPECT_NE(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_UNAWARE);
 }
 
 // Moving between monitors lays everything out again and frees what served

@@ -213,6 +213,12 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     Sandbox box(L"scale-" + name);
     Launcher app(box.Launcher());
     HWND w = app.Window();
+    // Where the system takes per-monitor awareness, as it did from this
+    // driver, the launcher's window has it: the path of Windows 10 and 11
+    // (which version of it a window reports the same here either way; the
+    // in-process tests check for v2).
+    if (GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) == DPI_AWARENESS_PER_MONITOR_AWARE)
+        EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(w)), DPI_AWARENESS_PER_MONITOR_AWARE);
 
     RECT frame, client;
     GetWindowRect(w, &frame);
