@@ -57,6 +57,9 @@ if ! mountpoint -q "$dir/tmp"; then
     mounted+=("$dir/tmp")
 fi
 "${sudo[@]}" cp /etc/resolv.conf "$dir/etc/resolv.conf"
+# sudo looks up this machine's name, which the chroot's hosts file lacks.
+grep -qw "$(hostname)" "$dir/etc/hosts" 2>/dev/null ||
+    echo "127.0.1.1 $(hostname)" | "${sudo[@]}" tee -a "$dir/etc/hosts" >/dev/null
 
 # A clean clone of what is committed here, owned by the user.
 "${sudo[@]}" rm -rf "$dir/home/player/run-korvane"
