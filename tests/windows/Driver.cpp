@@ -428,9 +428,9 @@ bool DropFile(const Launcher& app, const std::wstring& file) {
     return true;
 }
 
-// All by input, as a user would: click, and once the field has the focus
-// (keys sent before it would go elsewhere, or nowhere), select what is
-// there and type over it.
+// All by input, as a user would: click the field unless it has the focus
+// already, and once it has (keys sent before would go elsewhere, or
+// nowhere), select what is there and type over it.
 bool Type(HWND edit, const std::wstring& text) {
     // The window comes to the front first, as a user's click would bring it;
     // on a display without a window manager Wine 10 leaves no window active
