@@ -17,6 +17,18 @@ const bool kScaleAware = SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER
                          SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) ||
                          SetProcessDPIAware();
 
+namespace {
+
+// Whether the window is in front, asking for it where it is not. Callers
+// ask again while they wait: a request made while another process was
+// still being activated can be dropped.
+bool AskFront(HWND window) {
+    if (GetForegroundWindow() != window) SetForegroundWindow(window);
+    return GetForegroundWindow() == window;
+}
+
+}  // namespace
+
 std::wstring EnvOr(const wchar_t* name, const std::wstring& fallback) {
     wchar_t buffer[4096];
     DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
@@ -218,13 +230,8 @@ Launcher::Launcher(const std::wstring& exe, std::wstring cwd, const std::wstring
     }
     if (!window_) Fail("the launcher showed no window");
     QueryPerformanceCounter(&ready_);
-    // Input goes to it from here on: active, with a control focused. Asked
-    // again while waiting: a request made while another process was still
-    // being activated can be dropped.
-    if (!WaitUntil([this] {
-            if (GetForegroundWindow() != window_) SetForegroundWindow(window_);
-            return GetForegroundWindow() == window_ && Focus();
-        }))
+    // Input goes to it from here on: active, with a control focused.
+    if (!WaitUntil([this] { return AskFront(window_) && Focus(); }))
         Fail("the launcher's window never took the focus");
 }
 
@@ -383,12 +390,8 @@ void MoveMouse(HWND over) {
     });
 }
 
-// Asked again while waiting, as in the launcher's start.
 bool ToFront(HWND window) {
-    return WaitUntil([&] {
-        if (GetForegroundWindow() != window) SetForegroundWindow(window);
-        return GetForegroundWindow() == window;
-    });
+    return WaitUntil([&] { return AskFront(window); });
 }
 
 void Click(HWND control) {

@@ -137,9 +137,9 @@ TEST_F(Robustness, NothingLeaksOverManyPresses) {
     };
     auto cycle = [&](int runs, int abouts, int refusals) {
         size_t before = box.Calls().size();
-        // One start at a time: Wine now and then fails one of many process
-        // starts made at once (ERROR_INTERNAL_ERROR, seen once in 200),
-        // which the launcher then reports, as it should.
+        // One start at a time, each seen through before the next: a start
+        // that failed is told apart from a slow one, and the launcher's
+        // report of it shows at the press that caused it.
         for (int i = 1; i <= runs; ++i) {
             press(run);
             if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
