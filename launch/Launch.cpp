@@ -130,17 +130,22 @@ Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Pl
     Plan plan;
     Address address = CheckAddress(typedAddress);
     if (address.problem == AddressProblem::Empty) return Refused(Problem::NoAddress);
-    if (address.problem == AddressProblem::Splits) return Refused(Problem::AddressSplits);
-    if (!FitsAnsiCodePage(Widen(address.text))) return Refused(Problem::AddressUnreadable);
+    if (address.problem != AddressProblem::None) return Refused(Problem::AddressNotDottedDecimal);
 
     // ps2client may work in another folder than the one the launcher was
     // started in, so a relative path is made full against the latter. It
     // reads its command line in the ANSI code page, into a packet of fixed
     // size: a path that does not fit either may still go by its short name.
-    std::string image = MakeFull(Narrow(places.startFolder), typedPath);
-    std::wstring sent = Widen(image);
+    std::string full = MakeFull(Narrow(places.startFolder), typedPath), image;
+    if (!PlainPath(full, image)) return Refused(Problem::PathIsDevice);
+    std::wstring sent = Widen(HostPath(image));
     if (!Carried(sent)) {
-        std::wstring shortName = ShortPathOf(sent);
+        std::wstring shortName = ShortPathOf(Widen(full));
+        std::string shortPlain;
+        if (!shortName.empty() && PlainPath(Narrow(shortName), shortPlain))
+            shortName = Widen(HostPath(shortPlain));
+        else
+            shortName.clear();
         if (shortName.empty() || !Carried(shortName)) {
             bool unreadable =
                 !FitsAnsiCodePage(sent) && (shortName.empty() || !FitsAnsiCodePage(shortName));

@@ -14,8 +14,8 @@ namespace launch {
 enum class Problem {
     None,
     NoAddress,
-    AddressSplits,      // would reach ps2client as several arguments
-    AddressUnreadable,  // outside the code page
+    AddressNotDottedDecimal,  // ps2client would crash on it or reach another console
+    PathIsDevice,             // a device, not a file ps2client could open
     PathUnreadable,     // outside the code page, and no short name to go by
     PathTooLong,        // over ps2client's packet, and no short name that fits
     NoPs2client,

@@ -49,17 +49,28 @@ Address CheckAddress(std::string_view typed) {
     size_t first = 0, last = typed.size();
     while (first < last && IsSpace(typed[first])) ++first;
     while (last > first && IsSpace(typed[last - 1])) --last;
-    Address result{std::string(typed.substr(first, last - first))};
-    if (result.text.empty()) {
+    std::string_view text = typed.substr(first, last - first);
+    Address result;
+    if (text.empty()) {
         result.problem = AddressProblem::Empty;
-    } else {
-        for (char c : result.text) {
-            if (IsSpace(c) || c == '"') {
-                result.problem = AddressProblem::Splits;
-                break;
-            }
-        }
+        return result;
     }
+    int parts = 0;
+    for (size_t i = 0;; ++i) {
+        unsigned value = 0;
+        size_t digits = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= 255; ++i, ++digits)
+            value = value * 10 + unsigned(text[i] - '0');
+        if (digits == 0 || value > 255) break;
+        result.text += std::to_string(value);
+        if (++parts == 4 || i == text.size() || text[i] != '.') {
+            if (parts == 4 && i == text.size()) return result;
+            break;
+        }
+        result.text += '.';
+    }
+    result.text.clear();
+    result.problem = AddressProblem::NotDottedDecimal;
     return result;
 }
 
@@ -94,6 +105,35 @@ std::string BuildCommandLine(std::string_view address, std::string_view path) {
     arg += path;
     line += QuoteArgument(arg);
     return line;
+}
+
+bool PlainPath(std::string_view full, std::string& plain) {
+    // \\?\ and \\.\ reach the system's own names, of which only drive
+    // paths and shares are files ps2client can open.
+    if (full.size() >= 4 && IsSeparator(full[0]) && IsSeparator(full[1]) &&
+        (full[2] == '?' || full[2] == '.') && IsSeparator(full[3])) {
+        std::string_view rest = full.substr(4);
+        if (HasDrive(rest) && rest.size() >= 3 && IsSeparator(rest[2])) {
+            plain = rest;
+            return true;
+        }
+        if (rest.size() >= 4 && Upper(rest[0]) == 'U' && Upper(rest[1]) == 'N' &&
+            Upper(rest[2]) == 'C' && IsSeparator(rest[3])) {
+            plain = "\\\\";
+            plain += rest.substr(4);
+            return true;
+        }
+        return false;
+    }
+    plain = full;
+    return true;
+}
+
+std::string HostPath(std::string_view plain) {
+    std::string sent;
+    if (plain.size() >= 2 && IsSeparator(plain[0]) && IsSeparator(plain[1])) sent = "\\";
+    sent += plain;
+    return sent;
 }
 
 bool IsFullPath(std::string_view path) {

@@ -26,16 +26,21 @@ constexpr size_t kMaxImagePathBytes =
 // Why an address cannot go on the command line.
 enum class AddressProblem {
     None,
-    Empty,   // ps2client would take "execee" for the host
-    Splits,  // inner white space or a quote would make extra arguments
+    Empty,
+    // ps2client looks up anything but digits and dots as a host name and
+    // crashes when that fails; its numbers also take a leading 0 as octal
+    // and accept shorthand forms such as 127.1.
+    NotDottedDecimal,
 };
 
 struct Address {
-    std::string text;  // trimmed
+    std::string text;  // as ps2client is to get it: 192.168.0.10
     AddressProblem problem = AddressProblem::None;
 };
 
-// Trims surrounding white space and says whether the rest is one argument.
+// Trims surrounding white space and reads the rest as four decimal numbers
+// from 0 to 255 separated by dots; leading zeros are read as the player
+// means them and are not sent.
 Address CheckAddress(std::string_view typed);
 
 // Encloses arg in double quotes so that the Windows argument rules read it
@@ -46,6 +51,17 @@ std::string QuoteArgument(std::string_view arg);
 // ps2client.exe -h ADDRESS execee host:/korvane.elf "-cdimage=host:PATH"
 // The address must have passed CheckAddress.
 std::string BuildCommandLine(std::string_view address, std::string_view path);
+
+// The same file by its plain Windows path: C:\x for \\?\C:\x and \\.\C:\x,
+// \\server\share\x for \\?\UNC\server\share\x; any other path as it is.
+// False for a device path (\\.\COM1, \\?\Volume{...}\x), which has no
+// plain form.
+bool PlainPath(std::string_view full, std::string& plain);
+
+// What goes after host: for a plain path, so that ps2client's rewrite (\ to
+// /, one leading / dropped) still names the same file: a share gets one
+// more leading backslash, which the rewrite takes away again.
+std::string HostPath(std::string_view plain);
 
 // Whether a path is fully qualified by the Windows rules (C:\x, \\server\x);
 // \x and C:x still depend on a current folder.

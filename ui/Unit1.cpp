@@ -86,10 +86,14 @@ void TForm1::btnRunClick(tk::TObject*) {
         break;
     case launch::Problem::NoAddress:
         return Warn("Введите IP-адрес приставки.");
-    case launch::Problem::AddressSplits:
-        return Warn("IP-адрес приставки не должен содержать пробелов и кавычек.");
-    case launch::Problem::AddressUnreadable:
-        return Warn("IP-адрес приставки содержит символы, которые ps2client не сможет прочитать.");
+    case launch::Problem::AddressNotDottedDecimal:
+        return Warn("IP-адрес приставки — это четыре числа от 0 до 255, разделённые точками, "
+                    "например 192.168.0.10.");
+    case launch::Problem::PathIsDevice:
+        return Warn("Путь к образу диска указывает на устройство, а не на файл: ps2client не "
+                    "сможет его открыть.\n\n"
+                    "Укажите путь к файлу образа на диске или в сетевой папке, например "
+                    "C:\\Games\\game.bin или \\\\server\\share\\game.bin.");
     case launch::Problem::PathUnreadable:
         return Warn(
             "В пути к образу диска есть символы, которые ps2client не сможет прочитать, "

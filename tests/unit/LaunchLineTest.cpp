@@ -1,4 +1,5 @@
 #include "LaunchLine.h"
+#include "Ps2clientRules.h"
 #include "WinArgv.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <utility>
 
 using launch::AddressProblem;
+using testing_support::Ps2clientOpens;
 using testing_support::SplitWindowsCommandLine;
 
 namespace {
@@ -73,19 +75,38 @@ TEST(BuildCommandLine, GeneratedPathsSplitBackExactly) {
 TEST(CheckAddress, Cases) {
     struct Case {
         const char* typed;
-        const char* text;
+        const char* text;  // as sent
         AddressProblem problem;
     };
     const Case cases[] = {
         {"192.168.0.10", "192.168.0.10", AddressProblem::None},
         {"  192.168.0.10\t\r\n", "192.168.0.10", AddressProblem::None},
-        {"ps2.local", "ps2.local", AddressProblem::None},
+        {"0.0.0.0", "0.0.0.0", AddressProblem::None},
+        {"255.255.255.255", "255.255.255.255", AddressProblem::None},
+        // ps2client would read 010 as octal: eight.
+        {"192.168.000.010", "192.168.0.10", AddressProblem::None},
+        {"00000000192.168.0.010", "192.168.0.10", AddressProblem::None},
         {"", "", AddressProblem::Empty},
         {" \t ", "", AddressProblem::Empty},
-        {"192.168.0.10 extra", "192.168.0.10 extra", AddressProblem::Splits},
-        {"192.168.\t0.10", "192.168.\t0.10", AddressProblem::Splits},
-        {"192.168.0.10\"", "192.168.0.10\"", AddressProblem::Splits},
-        {"a\nb", "a\nb", AddressProblem::Splits},
+        // Host names make ps2client crash when they do not resolve.
+        {"ps2.local", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0.1O", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0.256", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0.2560", "", AddressProblem::NotDottedDecimal},
+        {"4294967296.0.0.1", "", AddressProblem::NotDottedDecimal},
+        {"127.1", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0.10.5", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0.10.", "", AddressProblem::NotDottedDecimal},
+        {".192.168.0.10", "", AddressProblem::NotDottedDecimal},
+        {"192.168..10", "", AddressProblem::NotDottedDecimal},
+        {"0x7f.0.0.1", "", AddressProblem::NotDottedDecimal},
+        {"+1.2.3.4", "", AddressProblem::NotDottedDecimal},
+        {"::1", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0.10 extra", "", AddressProblem::NotDottedDecimal},
+        {"192.168.\t0.10", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0.10\"", "", AddressProblem::NotDottedDecimal},
+        {"\xD0\xBF.1.2.3", "", AddressProblem::NotDottedDecimal},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -97,6 +118,53 @@ TEST(CheckAddress, Cases) {
                       IntendedArgv(a.text, "x"));
         }
     }
+}
+
+TEST(HostPath, Ps2clientOpensTheSameFile) {
+    struct Case {
+        const char* full;
+        const char* plain;  // nullptr: refused
+        const char* sent;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {R"(C:\Games\x.bin)", R"(C:\Games\x.bin)", R"(C:\Games\x.bin)", "C:/Games/x.bin"},
+        {"C:/Games/x.bin", "C:/Games/x.bin", "C:/Games/x.bin", "C:/Games/x.bin"},
+        {"", "", "", ""},
+        {R"(\\server\share\x.bin)", R"(\\server\share\x.bin)", R"(\\\server\share\x.bin)",
+         "//server/share/x.bin"},
+        {"//server/share/x.bin", "//server/share/x.bin", R"(\//server/share/x.bin)",
+         "//server/share/x.bin"},
+        {R"(\/server\share\x.bin)", R"(\/server\share\x.bin)", R"(\\/server\share\x.bin)",
+         "//server/share/x.bin"},
+        {R"(\\?\C:\Games\x.bin)", R"(C:\Games\x.bin)", R"(C:\Games\x.bin)", "C:/Games/x.bin"},
+        {R"(\\.\d:\x.bin)", R"(d:\x.bin)", R"(d:\x.bin)", "d:/x.bin"},
+        {"//?/C:/x.bin", "C:/x.bin", "C:/x.bin", "C:/x.bin"},
+        {R"(\\?\UNC\server\share\x.bin)", R"(\\server\share\x.bin)", R"(\\\server\share\x.bin)",
+         "//server/share/x.bin"},
+        {R"(\\.\unc\server\share\x.bin)", R"(\\server\share\x.bin)", R"(\\\server\share\x.bin)",
+         "//server/share/x.bin"},
+        // Devices and volumes by name are no files on a drive or a share.
+        {R"(\\.\COM1)", nullptr, "", ""},
+        {R"(\\.\C:)", nullptr, "", ""},
+        {R"(\\?\C:)", nullptr, "", ""},
+        {R"(\\?\Volume{12345678-0000-0000-0000-000000000000}\x.bin)", nullptr, "", ""},
+        {R"(\\.\PhysicalDrive0)", nullptr, "", ""},
+        {R"(\\?\UNCserver\x.bin)", nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.full);
+        std::string plain;
+        ASSERT_EQ(launch::PlainPath(c.full, plain), c.plain != nullptr);
+        if (!c.plain) continue;
+        EXPECT_EQ(plain, c.plain);
+        std::string sent = launch::HostPath(plain);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(Ps2clientOpens(sent), c.opened);
+    }
+    // Typed relative to a start folder on a share.
+    EXPECT_EQ(launch::HostPath(launch::MakeFull(R"(\\server\share\Start)", "x.bin")),
+              R"(\\\server\share\Start\x.bin)");
 }
 
 // ps2client copies the arguments after execee, each with its NUL, into one

@@ -34,7 +34,11 @@ TEST(SystemParser, AgreesWithTheBuilderOnHostileInput) {
     };
     int accepted = 0;
     for (int round = 0; round < 20000; ++round) {
-        std::wstring typed = round % 4 ? L"192.168.0." + random() : random();
+        // Mostly addresses that pass, some with the zeros and spaces a
+        // player might type; the rest random and refused.
+        std::wstring typed = round % 4 ? L" 192.168.0" + std::wstring(round % 3, L'0') + L"." +
+                                             std::to_wstring(round % 256) + L" "
+                                       : random();
         std::wstring path = random();
         launch::Address address = launch::CheckAddress(tk::Narrow(typed));
         if (address.problem != launch::AddressProblem::None) continue;

@@ -174,6 +174,8 @@ std::vector<Call> Sandbox::Calls(const std::wstring& folder) const {
             if (key == "qpc") call.qpc = std::stoll(value);
             if (key == "argv") call.argv.push_back(Unhex(value));
             if (key == "packed") call.packed = std::stoul(value);
+            if (key == "show") call.show = std::stoi(value);
+            if (key == "host") call.host = value;
             if (key == "elf" && value != "-") call.elf = Unhex(value);
             if (key == "image" && value != "-") call.image = Unhex(value);
         }

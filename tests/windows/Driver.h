@@ -41,6 +41,8 @@ struct Call {
     // served as ps2client serves them; empty when they could not be read.
     std::optional<std::string> elf, image;
     size_t packed = 0;  // bytes of execee's arguments in ps2client's packet
+    int show = -1;      // the show state it was started with, -1 for none
+    std::string host;   // the console's address as ps2client reads -h, "-" if it would crash
 };
 
 // A folder of its own for one test, holding a copy of the launcher (the

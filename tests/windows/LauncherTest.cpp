@@ -170,6 +170,8 @@ TEST_F(LauncherTest, RunStartsPs2clientWithTheExactLine) {
     EXPECT_EQ(calls[0].commandLine,
               R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\image.bin")");
     EXPECT_EQ(calls[0].argv, Argv("192.168.0.10", path));
+    EXPECT_EQ(calls[0].host, "192.168.0.10");
+    EXPECT_EQ(calls[0].show, SW_SHOWNORMAL) << "its window shown normally";
     EXPECT_EQ(TextOf(app.PathEdit()), path) << "Run leaves the fields alone";
     EXPECT_FALSE(app.WaitMessageBox(Paced(300)));
 }
@@ -203,18 +205,39 @@ TEST_F(LauncherTest, TwoPressesStartTwoProcesses) {
     EXPECT_EQ(calls[0].argv, calls[1].argv);
 }
 
+// ps2client reads a leading 0 as octal: the address goes as the player
+// means it, and ps2client reaches that console.
+TEST_F(LauncherTest, AddressGoesInPlainDecimal) {
+    Sandbox box(L"decimal");
+    Launcher app(box.Launcher());
+    ASSERT_TRUE(Type(app.AddressEdit(), L" 192.168.000.010 "));
+    Click(app.Button(kRun));
+    auto calls = box.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argv, Argv("192.168.0.10", L""));
+    EXPECT_EQ(calls[0].host, "192.168.0.10");
+    EXPECT_EQ(TextOf(app.AddressEdit()), L" 192.168.000.010 ") << "the field is left as typed";
+}
+
 TEST_F(LauncherTest, RefusedAddressesStartNothing) {
     Sandbox box(L"address");
     Launcher app(box.Launcher());
+    const std::wstring kForm =
+        L"IP-адрес приставки — это четыре числа от 0 до 255, разделённые точками, например 192.168.0.10.";
     const struct {
         std::wstring typed;
         std::wstring message;
     } cases[] = {
         {L"", L"Введите IP-адрес приставки."},
         {L"   ", L"Введите IP-адрес приставки."},
-        {L"192.168.0.10 -h 10.0.0.1", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
-        {L"192.168.0.10\"", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
-        {L"приставка", L"IP-адрес приставки содержит символы, которые ps2client не сможет прочитать."},
+        {L"192.168.0.1O", kForm},   // ps2client would crash looking it up
+        {L"192.168.0.256", kForm},
+        {L"127.1", kForm},          // ps2client would take it for 127.0.0.1
+        {L"ps2.local", kForm},
+        {L"fe80::1", kForm},
+        {L"192.168.0.10 -h 10.0.0.1", kForm},
+        {L"192.168.0.10\"", kForm},
+        {L"приставка", kForm},
     };
     ASSERT_TRUE(Type(app.PathEdit(), L"C:\\x.bin"));
     for (const auto& c : cases) {

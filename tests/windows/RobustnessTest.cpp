@@ -12,7 +12,6 @@ namespace {
 
 const std::wstring kRun = L"Запустить";
 const std::wstring kAbout = L"О программе";
-const std::wstring kCannotStart = L"Не удалось запустить ps2client.exe:\n";
 
 void SetText(HWND edit, const std::wstring& text) {
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));  // as pasted
@@ -25,15 +24,18 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     Launcher app(box.Launcher());
     const std::wstring longAddress(300, L'7'), hugeAddress(40000, L'7');
     const std::wstring hugePath = L"C:\\" + std::wstring(40000, L'x') + L".bin";
+    const std::wstring kNotAnAddress = L"IP-адрес приставки — это четыре числа";
     const struct {
         std::wstring address, path;
         std::wstring message;  // empty: started, with the exact argv
     } cases[] = {
-        {L"192.168.0.10\t-h", L"C:\\x.bin", L"IP-адрес приставки не должен содержать пробелов и кавычек."},
-        {L"ps2\n", L"C:\\x.bin", L""},
-        {longAddress, L"C:\\x.bin", L""},
+        {L"192.168.0.10\t-h", L"C:\\x.bin", kNotAnAddress},
+        {L"ps2\n", L"C:\\x.bin", kNotAnAddress},
+        {longAddress, L"C:\\x.bin", kNotAnAddress},
+        {hugeAddress, L"C:\\x.bin", kNotAnAddress},
+        {L"0010.0.0.0002", L"C:\\x.bin", L""},
         {L"192.168.0.10", hugePath, L"Путь к образу диска слишком длинный"},
-        {hugeAddress, L"C:\\x.bin", kCannotStart},  // longer than any command line
+        {L"192.168.0.10", L"\\\\.\\COM1", L"Путь к образу диска указывает на устройство"},
     };
     size_t started = 0;
     for (const auto& c : cases) {
@@ -58,11 +60,10 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     Linger(500);
     auto calls = box.Calls();
     ASSERT_EQ(calls.size(), started);
-    for (const std::wstring& address : {std::wstring(L"ps2"), longAddress}) {
-        std::vector<std::string> argv = {"ps2client.exe", "-h", Utf8(address), "execee", "host:/korvane.elf",
-                                         "-cdimage=host:C:\\x.bin"};
-        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const Call& c) { return c.argv == argv; }));
-    }
+    ASSERT_EQ(started, 1u);
+    EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"ps2client.exe", "-h", "10.0.0.2", "execee",
+                                                       "host:/korvane.elf", "-cdimage=host:C:\\x.bin"}));
+    EXPECT_EQ(calls[0].host, "10.0.0.2");
 }
 
 TEST_F(Robustness, TwoLaunchersAreIndependent) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -185,6 +187,62 @@ TEST_F(PathTest, LongPathGoesByItsShortNameOrIsRefused) {
     Dismiss(message);
     Linger(500);
     EXPECT_EQ(box.Calls().size(), 1u) << "the refused path started nothing";
+}
+
+
+// A share as Wine serves one: \\server\share is the folder
+// dosdevices\unc\server\share of the prefix.
+std::wstring MakeShare(const std::wstring& server, const std::wstring& share) {
+    std::wstring folder = L"Z:" + EnvOr(L"WINEPREFIX") + L"\\dosdevices\\unc";
+    for (wchar_t& c : folder)
+        if (c == L'/') c = L'\\';
+    for (const std::wstring& part : {std::wstring(), L"\\" + server, L"\\" + server + L"\\" + share})
+        MakeFolder(folder + part);
+    return folder + L"\\" + server + L"\\" + share;
+}
+
+// Every form of a path Windows reads reaches ps2client as one its rewrite
+// (\ to /, one leading / dropped) turns into the same file: games on a
+// share, and the \\?\ and \\.\ forms of drive paths and shares. (Wine
+// starts no program in a share, so a start folder there is left to the
+// unit tests.)
+TEST_F(PathTest, ConsoleReadsImagesByEveryFullPathForm) {
+    ASSERT_FALSE(EnvOr(L"WINEPREFIX").empty()) << "shares are made in Wine's prefix";
+    Sandbox box(L"forms");
+    const std::wstring server = L"korvane-nas", unc = L"\\\\" + server + L"\\games";
+    const std::string shared = "the game on the share", local = "the game on a drive";
+    MakeFile(MakeShare(server, L"games") + L"\\game one.bin", shared);
+    MakeFolder(box.Dir() + L"\\images");
+    const std::wstring image = MakeFile(box.Dir() + L"\\images\\game.bin", local);
+    const struct {
+        std::wstring typed;
+        std::string content;
+        std::wstring sent;  // after host:
+    } cases[] = {
+        {unc + L"\\game one.bin", shared, L"\\" + unc + L"\\game one.bin"},
+        {L"//" + server + L"/games/game one.bin", shared, L"\\//" + server + L"/games/game one.bin"},
+        {L"\\\\?\\UNC\\" + server + L"\\games\\game one.bin", shared, L"\\" + unc + L"\\game one.bin"},
+        {L"\\\\?\\" + image, local, image},
+        {L"\\\\.\\" + image, local, image},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.typed));
+        const size_t before = box.Calls().size();
+        Launcher app(box.Launcher());
+        ASSERT_TRUE(Type(app.PathEdit(), c.typed));
+        Click(app.Button(kRun));
+        auto calls = box.WaitForCalls(before + 1);
+        if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
+        ASSERT_EQ(calls.size(), before + 1);
+        auto call = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
+            return call.parent == app.ProcessId();
+        });
+        ASSERT_NE(call, calls.end());
+        EXPECT_EQ(call->commandLine,
+                  "ps2client.exe -h 192.168.0.10 execee host:/korvane.elf \"-cdimage=host:" + Utf8(c.sent) + "\"");
+        EXPECT_EQ(call->image.value_or("(not served)"), c.content);
+        EXPECT_EQ(call->elf.value_or("(not served)"), Slurp(box.Dir() + L"\\korvane.elf"));
+    }
 }
 
 }  // namespace

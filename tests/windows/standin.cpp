@@ -1,8 +1,10 @@
 // A stand-in for ps2client.exe that records how it was started: the wide
-// command line, the narrow argv the C runtime made of it, the code page and
-// the current directory, in calls\<pid>-<time>.txt beside itself. It also
-// serves the two host: files as ps2client would and records what the
-// console would get, and how many bytes execee's arguments take.
+// command line, the narrow argv the C runtime made of it, the code page,
+// the current directory and the show state, in calls\<pid>-<time>.txt
+// beside itself. It also reads -h's value as ps2client does, serves the
+// two host: files as ps2client would and records what the console would
+// get, and how many bytes execee's arguments take.
+#include <winsock2.h>
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -59,6 +61,22 @@ bool ServeHostFile(std::string path, std::string& content) {
     return ok;
 }
 
+// The console ps2client would talk to: it hands -h's value to
+// gethostbyname, which takes the address by inet_addr's rules (a leading 0
+// is octal, 127.1 is 127.0.0.1) and looks anything else up as a name; one
+// that does not resolve crashes ps2client, recorded as "-".
+std::string Host(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "-h") != 0) continue;
+        unsigned long address = inet_addr(argv[i + 1]);
+        if (address == INADDR_NONE && strcmp(argv[i + 1], "255.255.255.255") != 0) return "-";
+        in_addr a;
+        a.s_addr = address;
+        return inet_ntoa(a);
+    }
+    return "-";
+}
+
 // The console's two requests: the program execee names, then the image the
 // emulator is given with -cdimage=. Each is recorded as its bytes in hex,
 // or "-" when ps2client could not serve it.
@@ -100,6 +118,10 @@ int main(int argc, char** argv) {
     record += "cmdline=" + Utf8(GetCommandLineW()) + "\n";
     record += "cwd=" + Utf8(cwd) + "\n";
     record += "parent=" + std::to_string(ParentId()) + "\n";
+    STARTUPINFOW startup{};
+    GetStartupInfoW(&startup);
+    record += "show=" + std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : -1) + "\n";
+    record += "host=" + Host(argc, argv) + "\n";
     for (int i = 0; i < argc; ++i) record += "argv=" + Hex(argv[i]) + "\n";
     record += Serve(argc, argv);
 
