@@ -71,7 +71,9 @@ for group in "$@"; do
 done
 if $want_emulator; then
     wanted+=("qemu-user${backports:+/$backports}")
-    reasons+=("QEMU 10 to run Wine's 32-bit half, as this kernel refuses i386 programs${backports:+ (from $backports, that package only)}")
+    because="this kernel refuses i386 programs"
+    [[ ${KORVANE_EMULATE_I386:-} == 1 ]] && because="KORVANE_EMULATE_I386=1 asks for it"
+    reasons+=("QEMU 10 to run Wine's 32-bit half, as $because${backports:+ (from $backports, that package only)}")
 fi
 
 # 32-bit Wine comes from the i386 architecture, added as Debian's Wine

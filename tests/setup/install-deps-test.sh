@@ -90,6 +90,10 @@ pins=$(cat "$work/etc/apt/preferences.d/run-korvane-bookworm-backports")
 RELEASE=trixie I386=false run refuses-i386-debian13 0 nosudo "$all" "i386" "ru_RU.utf8" -- build wine
 [[ $rc == 0 && $out == "installing, for QEMU 10 "*"refuses i386 programs: qemu-user" ]] || fail "exit $rc, said: $out"
 [[ $calls != *tee* && -z $(ls "$work/etc/apt/preferences.d") ]] || fail "adds a suite on Debian 13: $calls"
+# Emulation asked for on a kernel that runs i386: the line says who chose it.
+KORVANE_EMULATE_I386=1 I386=false run emulation-asked-for 0 nosudo "$all" "i386" "ru_RU.utf8" -- build wine
+[[ $rc == 0 && $out == *"QEMU 10 to run Wine's 32-bit half, as KORVANE_EMULATE_I386=1 asks for it"* ]] || fail "exit $rc, said: $out"
+[[ $out != *"refuses"* ]] || fail "blames the kernel: $out"
 I386=false run refuses-i386-build-only 0 nosudo "$all" "i386" "ru_RU.utf8" -- build
 [[ $rc == 0 && -z $out && -z $calls ]] || fail "wants the emulator without Wine: $out"
 I386=false run refuses-i386-has-emulator 0 nosudo "$all qemu-user=1:10.0.2+ds-2" "i386" "ru_RU.utf8" -- build wine

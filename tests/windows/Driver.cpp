@@ -322,6 +322,12 @@ std::wstring ClassOf(HWND window) {
 
 std::wstring MessageText(HWND box) { return TextOf(GetDlgItem(box, 0xFFFF)); }
 
+std::string Said(HWND box) {
+    if (std::wstring text = MessageText(box); !text.empty()) return Utf8(text);
+    return "no message: a dialog titled \"" + Utf8(TextOf(box)) + "\"" +
+           (FileNameBox(box) ? ", the Open dialog" : "");
+}
+
 // An edit, inside a combo box where there is one.
 HWND FileNameBox(HWND dialog) {
     for (int id : {0x47C /* cmb13 */, 0x480 /* edt1 */}) {
@@ -377,18 +383,33 @@ void Dismiss(HWND box) {
     WaitUntil([box] { return !IsWindow(box); });
 }
 
-void MoveMouse(HWND over) {
+namespace {
+
+struct Aim {
+    POINT at;       // on the screen
+    LONG x, y;      // as SendInput takes an absolute position
+};
+
+Aim AimAt(HWND over) {
     RECT r;
     GetWindowRect(over, &r);
-    const POINT target{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    Aim aim{{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0, 0};
     int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
-    LONG x = (target.x * 65535) / (sx - 1), y = (target.y * 65535) / (sy - 1);
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
+    aim.x = (aim.at.x * 65535) / (sx - 1);
+    aim.y = (aim.at.y * 65535) / (sy - 1);
+    return aim;
+}
+
+}  // namespace
+
+void MoveMouse(HWND over) {
+    const Aim aim = AimAt(over);
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, aim.x, aim.y);
     // The pointer gets there in the system's time: on a busy machine a
     // click sent after a fixed pause could still land where it was.
     WaitUntil([&] {
         POINT at;
-        return GetCursorPos(&at) && std::abs(at.x - target.x) <= 1 && std::abs(at.y - target.y) <= 1;
+        return GetCursorPos(&at) && std::abs(at.x - aim.at.x) <= 1 && std::abs(at.y - aim.at.y) <= 1;
     });
 }
 
@@ -396,10 +417,15 @@ bool ToFront(HWND window) {
     return WaitUntil([&] { return AskFront(window); });
 }
 
+// The press and the release carry the position too: under Wine a motion
+// the X server reports late can still move the pointer back to where it
+// was after it has been seen at the control, and a bare press then lands
+// on the neighbouring button (Open, for Run).
 void Click(HWND control) {
     MoveMouse(control);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    const Aim aim = AimAt(control);
+    SendMouse(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, aim.x, aim.y);
+    SendMouse(MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, aim.x, aim.y);
 }
 
 void Key(WORD vk, bool shift) {
@@ -574,6 +600,14 @@ PeFile ReadPe(const std::wstring& path) {
         std::string name = at(offsetOf(desc->Name));
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         pe.imports.push_back(name);
+        // The functions it takes from there by name; by ordinal, none.
+        DWORD thunks = desc->OriginalFirstThunk ? desc->OriginalFirstThunk : desc->FirstThunk;
+        for (size_t t = offsetOf(thunks); t; t += is64 ? 8 : 4) {
+            ULONGLONG entry = is64 ? *reinterpret_cast<const ULONGLONG*>(at(t)) : *reinterpret_cast<const DWORD*>(at(t));
+            if (!entry) break;
+            if (entry & (is64 ? IMAGE_ORDINAL_FLAG64 : IMAGE_ORDINAL_FLAG32)) continue;
+            if (size_t hint = offsetOf(DWORD(entry))) pe.functions.emplace_back(name, at(hint + 2));
+        }
     }
     return pe;
 }

@@ -123,6 +123,7 @@ struct PeFile {
     WORD machine = 0, subsystem = 0;
     std::vector<std::pair<std::string, DWORD>> sections;  // name, size in memory
     std::vector<std::string> imports;                     // DLL names, lower case
+    std::vector<std::pair<std::string, std::string>> functions;  // DLL, function imported by name
 };
 PeFile ReadPe(const std::wstring& path);
 std::string Slurp(const std::wstring& path);
@@ -132,6 +133,8 @@ std::wstring TextOf(HWND window);
 HWND FocusIn(DWORD thread);  // the focused window of a thread
 std::wstring ClassOf(HWND window);
 std::wstring MessageText(HWND box);  // the message of a message box
+// For a failure report: the message, or what dialog it is instead.
+std::string Said(HWND box);
 
 void Dismiss(HWND box);              // presses its OK button, waits until it is gone
 

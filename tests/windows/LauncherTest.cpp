@@ -298,20 +298,40 @@ TEST_F(LauncherTest, Ps2clientIsNeverTakenFromTheCurrentFolder) {
     EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(LauncherTest, Ps2clientOnPathIsFound) {
+// An empty or relative entry on PATH means the current folder, which Open
+// moves among the images: a ps2client.exe there or below never runs. The
+// one on an absolute entry does; without one, Run says it found none.
+TEST_F(LauncherTest, Ps2clientOnPathIsFoundOnlyByAbsoluteEntries) {
     Sandbox box(L"onpath", /*withStandin=*/false);
-    const std::wstring tools = box.Dir() + L"\\tools";
-    CreateDirectoryW(tools.c_str(), nullptr);
+    const std::wstring tools = box.Dir() + L"\\tools", images = box.Dir() + L"\\images";
+    for (const auto& dir : {tools, images, images + L"\\bin"}) CreateDirectoryW(dir.c_str(), nullptr);
     box.Plant(L"tools\\ps2client.exe");
-    // The launcher inherits this PATH: a relative entry must not count.
-    std::wstring saved = EnvOr(L"PATH");
-    SetEnvironmentVariableW(L"PATH", (L".;" + tools + L";" + saved).c_str());
-    Launcher app(box.Launcher());
-    SetEnvironmentVariableW(L"PATH", saved.c_str());
-    Click(app.Button(kRun));
-    EXPECT_TRUE(WaitUntil([&] { return GetFileAttributesW((tools + L"\\calls").c_str()) != INVALID_FILE_ATTRIBUTES; }))
-        << "not started from PATH";
-    EXPECT_FALSE(app.WaitMessageBox(Paced(300)));
+    box.Plant(L"images\\ps2client.exe");
+    box.Plant(L"images\\bin\\ps2client.exe");
+    const std::wstring saved = EnvOr(L"PATH");
+    for (const std::wstring relative : {L".", L"", L"bin", L".\\bin", L"..\\images"}) {
+        for (bool withTools : {true, false}) {
+            SCOPED_TRACE(Utf8(L"PATH=" + relative + (withTools ? L";tools" : L"")));
+            // The launcher inherits this PATH, and starts among the images.
+            SetEnvironmentVariableW(L"PATH", (relative + L";" + (withTools ? tools + L";" : L"") + saved).c_str());
+            Launcher app(box.Launcher(), images);
+            SetEnvironmentVariableW(L"PATH", saved.c_str());
+            const size_t before = box.Calls(L"tools").size();
+            Click(app.Button(kRun));
+            if (withTools) {
+                EXPECT_EQ(box.WaitForCalls(before + 1, Paced(15000), L"tools").size(), before + 1) << "not started from PATH";
+                EXPECT_FALSE(app.WaitMessageBox(Paced(300)));
+            } else {
+                HWND message = app.WaitMessageBox();
+                ASSERT_TRUE(message);
+                EXPECT_EQ(MessageText(message).rfind(L"Не удалось запустить ps2client.exe:\n", 0), 0u);
+                Dismiss(message);
+            }
+            Linger(300);
+            EXPECT_TRUE(box.Calls(L"images").empty()) << "the one in the current folder ran";
+            EXPECT_TRUE(box.Calls(L"images\\bin").empty()) << "the one below the current folder ran";
+        }
+    }
 }
 
 TEST_F(LauncherTest, Ps2clientThatIsNoProgramIsReported) {

@@ -160,6 +160,33 @@ TEST_P(Executable, GuiProgramImportingOnlySystemDlls) {
     for (const std::string& dll : pe.imports) EXPECT_TRUE(system.count(dll)) << dll << " does not ship with Windows";
 }
 
+// The program runs on Windows 7 and later: what is newer, it finds at run
+// time. Imported by name, any of these would stop it starting on 7 (and
+// most of them on 8 and 8.1).
+TEST_P(Executable, ImportsNothingWindows7Lacks) {
+    PeFile pe = ReadPe(path_);
+    ASSERT_GT(pe.functions.size(), 50u) << "the import table was read";
+    EXPECT_NE(std::find(pe.functions.begin(), pe.functions.end(), std::pair<std::string, std::string>{"user32.dll", "CreateWindowExW"}),
+              pe.functions.end());
+    const std::set<std::string> newer = {
+        // Windows 8 and later, or 7 only with an update.
+        "SetDefaultDllDirectories", "AddDllDirectory", "RemoveDllDirectory", "GetSystemTimePreciseAsFileTime",
+        "CreateFile2", "GetPointerType", "EnableMouseInPointer",
+        // Per-monitor DPI: Windows 8.1 (shcore) and 10 (user32).
+        "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext", "GetThreadDpiAwarenessContext",
+        "GetWindowDpiAwarenessContext", "IsValidDpiAwarenessContext", "AreDpiAwarenessContextsEqual",
+        "GetAwarenessFromDpiAwarenessContext", "GetDpiForWindow", "GetDpiForSystem", "GetSystemMetricsForDpi",
+        "SystemParametersInfoForDpi", "AdjustWindowRectExForDpi", "EnableNonClientDpiScaling",
+        "GetDpiForMonitor", "SetProcessDpiAwareness", "GetProcessDpiAwareness", "LogicalToPhysicalPointForPerMonitorDPI",
+        "PhysicalToLogicalPointForPerMonitorDPI", "OpenThemeDataForDpi", "GetSystemDpiForProcess"};
+    for (const auto& [dll, function] : pe.functions)
+        EXPECT_FALSE(newer.count(function)) << dll << "!" << function << " is not on Windows 7: find it at run time";
+    for (const std::string& dll : pe.imports) {
+        EXPECT_NE(dll, "shcore.dll") << "Windows 8.1 and later";
+        EXPECT_NE(dll.rfind("api-ms-win-", 0), 0u) << dll << ": an API set, which Windows 7 resolves only in part";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Executable,
                          ::testing::Values(Target{L"KORVANE_EXE32", IMAGE_FILE_MACHINE_I386},
                                            Target{L"KORVANE_EXE64", IMAGE_FILE_MACHINE_AMD64}),

@@ -143,7 +143,7 @@ TEST_F(Robustness, NothingLeaksOverManyPresses) {
         // report of it shows at the press that caused it.
         for (int i = 1; i <= runs; ++i) {
             press(run);
-            if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
+            if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);
             ASSERT_EQ(box.WaitForCalls(before + i).size(), before + i);
         }
         for (int i = 0; i < abouts; ++i) pressAndDismiss(about);

@@ -302,7 +302,7 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     ASSERT_TRUE(Type(path, L"C:\\Games\\image.bin"));
     Click(app.Button(L"Запустить"));
     auto calls = box.WaitForCalls(1);
-    if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
+    if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].commandLine,
               R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\image.bin")");

@@ -25,6 +25,7 @@ struct Layout {
     const char* name;
     Elf elf;
     bool byOpen;  // the image chosen in the open dialog, or typed
+    Elf loser = Elf::Nowhere;  // a second korvane.elf, in a folder looked in later
 };
 
 std::ostream& operator<<(std::ostream& out, const Layout& l) {
@@ -66,7 +67,7 @@ class WorkingFolder : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
     const Layout& layout = GetParam();
-    const bool onPath = layout.elf == Elf::BesidePs2clientOnPath;
+    const bool onPath = layout.elf == Elf::BesidePs2clientOnPath || layout.loser == Elf::BesidePs2clientOnPath;
     Sandbox box(L"folder", /*withStandin=*/!onPath);
     const std::wstring start = box.Dir() + L"\\start", images = box.Dir() + L"\\images",
                        tools = box.Dir() + L"\\tools";
@@ -75,17 +76,22 @@ TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
     const std::wstring image = MakeFile(images + L"\\game one.bin", imageBytes);
     if (onPath) box.Plant(L"tools\\ps2client.exe");
 
-    // Exactly one korvane.elf, where the layout has it.
-    std::string elf;
-    std::wstring expectedFolder;
-    if (layout.elf != Elf::BesideLauncher) DeleteFileW((box.Dir() + L"\\korvane.elf").c_str());
-    switch (layout.elf) {
-    case Elf::BesideLauncher: elf = Slurp(box.Dir() + L"\\korvane.elf"), expectedFolder = box.Dir(); break;
-    case Elf::InStartFolder: elf = box.PutEmulator(L"start"), expectedFolder = start; break;
-    case Elf::BesidePs2clientOnPath: elf = box.PutEmulator(L"tools"), expectedFolder = tools; break;
-    case Elf::AmongImages: elf = box.PutEmulator(L"images"), expectedFolder = images; break;
-    case Elf::Nowhere: break;
-    }
+    // korvane.elf where the layout has it, each naming its folder; the
+    // winner's is the one the console is to get.
+    if (layout.elf != Elf::BesideLauncher && layout.loser != Elf::BesideLauncher)
+        DeleteFileW((box.Dir() + L"\\korvane.elf").c_str());
+    auto put = [&](Elf where) -> std::pair<std::string, std::wstring> {
+        switch (where) {
+        case Elf::BesideLauncher: return {Slurp(box.Dir() + L"\\korvane.elf"), box.Dir()};
+        case Elf::InStartFolder: return {box.PutEmulator(L"start"), start};
+        case Elf::BesidePs2clientOnPath: return {box.PutEmulator(L"tools"), tools};
+        case Elf::AmongImages: return {box.PutEmulator(L"images"), images};
+        case Elf::Nowhere: break;
+        }
+        return {};
+    };
+    put(layout.loser);
+    const auto [elf, expectedFolder] = put(layout.elf);
 
     auto app = StartWithPath(box, start, onPath ? tools : L"");
     Choose(*app, image, layout.byOpen);
@@ -106,7 +112,7 @@ TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
         return;
     }
     auto calls = box.WaitForCalls(1, Paced(15000), standin);
-    if (HWND message = app->WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
+    if (HWND message = app->WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].cwd, Utf8(expectedFolder));
     EXPECT_EQ(calls[0].elf.value_or("(not served)"), elf);
@@ -126,7 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"BesidePs2clientOnPath", Elf::BesidePs2clientOnPath, false},
                       Layout{"AmongImages", Elf::AmongImages, true},
                       Layout{"AmongImages", Elf::AmongImages, false},
-                      Layout{"Nowhere", Elf::Nowhere, true}, Layout{"Nowhere", Elf::Nowhere, false}),
+                      Layout{"Nowhere", Elf::Nowhere, true}, Layout{"Nowhere", Elf::Nowhere, false},
+                      // In two folders: the earlier in the order looked in wins.
+                      Layout{"StartFolderBeforeOwn", Elf::InStartFolder, false, Elf::BesideLauncher},
+                      Layout{"StartFolderBeforePs2client", Elf::InStartFolder, false, Elf::BesidePs2clientOnPath},
+                      Layout{"StartFolderBeforeImages", Elf::InStartFolder, true, Elf::AmongImages},
+                      Layout{"OwnBeforePs2client", Elf::BesideLauncher, false, Elf::BesidePs2clientOnPath},
+                      Layout{"OwnBeforeImages", Elf::BesideLauncher, true, Elf::AmongImages},
+                      Layout{"Ps2clientBeforeImages", Elf::BesidePs2clientOnPath, false, Elf::AmongImages}),
     [](const ::testing::TestParamInfo<Layout>& info) {
         return std::string(info.param.name) + (info.param.byOpen ? "_Open" : "_Typed");
     });
@@ -232,7 +245,7 @@ TEST_F(PathTest, ConsoleReadsImagesByEveryFullPathForm) {
         ASSERT_TRUE(Type(app.PathEdit(), c.typed));
         Click(app.Button(kRun));
         auto calls = box.WaitForCalls(before + 1);
-        if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Utf8(MessageText(message));
+        if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);
         ASSERT_EQ(calls.size(), before + 1);
         auto call = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
             return call.parent == app.ProcessId();

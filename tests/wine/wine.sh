@@ -21,6 +21,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 WINESERVER=/usr/lib/wine/wineserver64
 export WINESERVER
 
+why_emulated() {
+    if [[ ${KORVANE_EMULATE_I386:-} == 1 ]]; then echo "KORVANE_EMULATE_I386=1 asks for it"; else echo "this kernel refuses i386 programs"; fi
+}
+
 # Wine's 64-bit loader starts a 32-bit program by running the loader named
 # `wine` in the folder its own file is in, and finds its libraries relative
 # to that folder. A folder holding a copy of it (a copy: the loader resolves
@@ -30,7 +34,7 @@ export WINESERVER
 emulated_loader() {
     local root=$state/emulated
     if ! command -v qemu-i386 >/dev/null; then
-        echo "this kernel refuses i386 programs and qemu-i386 is missing (package qemu-user, QEMU 8.1 or later)" >&2
+        echo "$(why_emulated), and qemu-i386 is missing (package qemu-user, QEMU 8.1 or later)" >&2
         exit 1
     fi
     mkdir -p "$root/lib/wine"
@@ -69,7 +73,7 @@ how)
     if "$here/../../scripts/runs-i386.sh"; then
         echo "32-bit programs run natively"
     else
-        echo "32-bit programs run under emulation ($(qemu-i386 --version 2>/dev/null | head -n 1 || echo "qemu-i386 missing")): this kernel refuses i386 programs"
+        echo "32-bit programs run under emulation ($(qemu-i386 --version 2>/dev/null | head -n 1 || echo "qemu-i386 missing")): $(why_emulated)"
     fi
     ;;
 up)
@@ -95,9 +99,14 @@ up)
         # draws the frames itself.
         managed=N
         rm -f "$state/display"
+        # The number's file is emptied here, before the wait below reads it:
+        # emptied in the background child, a number an earlier run left
+        # could pass the wait first.
+        exec 3>"$state/display.number"
         # Large enough for the window at 200 %.
-        Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$state/display.number" >"$state/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
         echo $! >"$state/xvfb.pid"
+        exec 3>&-
         for _ in $(seq 100); do [[ -s $state/display.number ]] && break; sleep 0.1; done
         [[ -s $state/display.number ]] || { echo "Xvfb did not start: $(cat "$state/xvfb.log")" >&2; exit 1; }
         echo ":$(tr -d '[:space:]' <"$state/display.number")" >"$state/display"
