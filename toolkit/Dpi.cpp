@@ -2,6 +2,9 @@
 
 #include "SystemLibraries.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace tk {
 
 namespace {
@@ -40,7 +43,16 @@ UINT DpiFor(HWND hwnd) {
     return SystemDpi();
 }
 
-HFONT CreateMessageFont(UINT dpi) {
+// Accessibility's "Make text bigger" (Windows 10 and later), in percent.
+int TextScaleSetting() {
+    DWORD percent = 0, size = sizeof percent;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
+                     RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS)
+        return 100;
+    return int(std::clamp<DWORD>(percent, 100, 500));
+}
+
+MessageFont CreateMessageFont(UINT dpi) {
     using ForDpi = BOOL WINAPI(UINT, UINT, void*, UINT, UINT);
     static auto* forDpi = User32<ForDpi>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
@@ -49,7 +61,19 @@ HFONT CreateMessageFont(UINT dpi) {
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
         metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, int(dpi), int(SystemDpi()));
     }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW& font = metrics.lfMessageFont;
+    // Whether Windows has already applied the text size to the message font
+    // is not known, so the larger of the two counts, once.
+    // The font's size is read in 96-DPI units, as it is set: read at dpi,
+    // its rounding would count as text size.
+    const int design = DpiScale(kDesignFontHeight, dpi), height = std::abs(int(font.lfHeight));
+    const int ownPercent = MulDiv(MulDiv(height, int(kDesignDpi), int(dpi)), 100, kDesignFontHeight);
+    const int setting = TextScaleSetting();
+    MessageFont result;
+    result.textPercent = std::max({100, ownPercent, setting});
+    if (setting > 100 && MulDiv(design, setting, 100) > height) font.lfHeight = -MulDiv(design, setting, 100);
+    result.font = CreateFontIndirectW(&font);
+    return result;
 }
 
 int SystemMetricFor(int index, UINT dpi) {

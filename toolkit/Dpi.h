@@ -19,8 +19,19 @@ void DeclareDpiAwareness();
 // system cannot say per window.
 UINT DpiFor(HWND hwnd);
 
-// The system message font, for dpi. The caller deletes it.
-HFONT CreateMessageFont(UINT dpi);
+// The height of the message font the design was laid out with (Segoe UI
+// 9 pt), in 96-DPI pixels.
+constexpr int kDesignFontHeight = 12;
+
+// The system message font for dpi, and the user's text size in percent of
+// the design's: the larger of the font's own and the accessibility text
+// size, never below 100. Where the font is smaller than that text size
+// asks, it is enlarged to it. The caller deletes the font.
+struct MessageFont {
+    HFONT font = nullptr;
+    int textPercent = 100;
+};
+MessageFont CreateMessageFont(UINT dpi);
 
 // GetSystemMetrics and AdjustWindowRectEx, for dpi.
 int SystemMetricFor(int index, UINT dpi);

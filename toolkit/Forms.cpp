@@ -94,13 +94,18 @@ Error TForm::CreateWnd() {
     return {};
 }
 
-// Lays the window out for dpi: its size (or the rectangle the system
-// suggests), fonts, every control, icons. What served the old DPI is freed.
+// Lays the window out for dpi and the user's text size: fonts, every
+// control, its size (or the rectangle the system suggests), icons. Above
+// the design's text size the whole layout grows with the text, so that the
+// design keeps its proportions. What served before is freed.
 void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
+    MessageFont message = CreateMessageFont(dpi);
     dpi_ = dpi;
+    textPercent_ = message.textPercent;
+    const UINT layout = UINT(MulDiv(int(dpi), textPercent_, 100));
     HFONT old = font_;
-    font_ = CreateMessageFont(dpi);
-    for (TControl* c : controls_) c->ApplyDpi(dpi);
+    font_ = message.font;
+    for (TControl* c : controls_) c->ApplyDpi(layout);
     if (old) DeleteObject(old);
     LoadIcons();
 
@@ -109,13 +114,28 @@ void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
-        RECT frame{0, 0, DpiScale(desc_.bounds.width, dpi), DpiScale(desc_.bounds.height, dpi)};
+        RECT frame{0, 0, DpiScale(desc_.bounds.width, layout), DpiScale(desc_.bounds.height, layout)};
         AdjustWindowRectFor(frame, GetWindowLongW(handle_, GWL_STYLE),
                             GetWindowLongW(handle_, GWL_EXSTYLE), dpi);
-        SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceWithin(frame.right - frame.left, frame.bottom - frame.top);
     }
     InvalidateRect(handle_, nullptr, TRUE);
+}
+
+// Keeps the window's top-left corner, unless the window would then reach
+// past its monitor's work area: then it moves back inside.
+void TForm::PlaceWithin(int width, int height) {
+    RECT now;
+    GetWindowRect(handle_, &now);
+    LONG x = now.left, y = now.top;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        x = std::max(work.left, std::min(x, work.right - width));
+        y = std::max(work.top, std::min(y, work.bottom - height));
+    }
+    SetWindowPos(handle_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The title bar's and the taskbar's icons, at the sizes for the window's DPI.
@@ -206,6 +226,9 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DPICHANGED:
         OnDpiChanged(wp, lp);
         return 0;
+    case WM_SETTINGCHANGE:
+        OnSettingChange();
+        break;
     case WM_CTLCOLORSTATIC:
         return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_NCDESTROY:
@@ -248,6 +271,18 @@ void TForm::OnDropFiles(WPARAM wp) {
 // Moved to a monitor of another scale: the system suggests a rectangle.
 void TForm::OnDpiChanged(WPARAM wp, LPARAM lp) {
     ApplyDpi(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+}
+
+// The fonts or the text size may have changed: laid out again if they did.
+void TForm::OnSettingChange() {
+    MessageFont now = CreateMessageFont(dpi_);
+    LOGFONTW a{}, b{};
+    GetObjectW(now.font, sizeof a, &a);
+    GetObjectW(font_, sizeof b, &b);
+    DeleteObject(now.font);
+    if (now.textPercent != textPercent_ || a.lfHeight != b.lfHeight || a.lfWeight != b.lfWeight ||
+        a.lfItalic != b.lfItalic || a.lfCharSet != b.lfCharSet || lstrcmpW(a.lfFaceName, b.lfFaceName) != 0)
+        ApplyDpi(dpi_, nullptr);
 }
 
 LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {

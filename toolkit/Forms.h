@@ -96,7 +96,8 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
-    // Places and sizes the control, and gives it its font, for dpi.
+    // Places and sizes the control, and gives it its font, for dpi: the
+    // display's, times the user's text size where that is above the design's.
     virtual void ApplyDpi(UINT dpi);
     // Notifications the form passes on to the control that sent them.
     virtual void Command(WORD /*code*/) {}
@@ -124,6 +125,7 @@ public:
     HWND Handle() const { return handle_; }
     HFONT Font() const { return font_; }
     UINT Dpi() const { return dpi_; }
+    int TextPercent() const { return textPercent_; }
     void AddHint(const TControl& control, std::string_view hint);
     // A message box titled like the window and owned by it.
     int ShowMessage(std::string_view text, UINT flags) const;
@@ -143,9 +145,11 @@ private:
     void OnCommand(HWND from, WORD code);
     void OnDropFiles(WPARAM drop);
     void OnDpiChanged(WPARAM wp, LPARAM lp);
+    void OnSettingChange();
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
     void ArrangeZOrder();
     void ApplyDpi(UINT dpi, const RECT* suggested);
+    void PlaceWithin(int width, int height);
     void LoadIcons();
     TControl* ControlOf(HWND child) const;
 
@@ -154,6 +158,7 @@ private:
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     UINT dpi_ = 0;
+    int textPercent_ = 100;  // the user's text size, of the design's
     HFONT font_ = nullptr;
     HICON iconBig_ = nullptr, iconSmall_ = nullptr;  // for dpi_
     std::vector<std::unique_ptr<TComponent>> components_;

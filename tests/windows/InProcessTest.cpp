@@ -123,6 +123,87 @@ TEST(InProcess, DpiChangeRelaysOutAndFreesTheOldFonts) {
     }
 }
 
+RECT PlaceOf(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The message font and the text size, changed for this session while the
+// test runs and put back after it, each change announced to the window as
+// Windows announces it (this Wine broadcasts no font change).
+class TextSettings {
+public:
+    TextSettings() {
+        saved_.cbSize = sizeof saved_;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved_, &saved_, 0);
+    }
+    ~TextSettings() {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kAccessibility, L"TextScaleFactor");
+        SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved_, &saved_, SPIF_SENDCHANGE);
+    }
+    // The message font at percent of the design's (12 px at 96 DPI).
+    void MessageFont(int percent, HWND notify) {
+        NONCLIENTMETRICSW metrics = saved_;
+        metrics.lfMessageFont.lfHeight = -MulDiv(MulDiv(12, percent, 100), GetDpiForSystem(), 96);
+        lstrcpyW(metrics.lfMessageFont.lfFaceName, L"Liberation Sans");
+        SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, SPIF_SENDCHANGE);
+        SendMessageW(notify, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, reinterpret_cast<LPARAM>(L"WindowMetrics"));
+    }
+    void TextSize(DWORD percent, HWND notify) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kAccessibility, L"TextScaleFactor", REG_DWORD, &percent, sizeof percent);
+        SendMessageW(notify, WM_SETTINGCHANGE, 0, 0);
+    }
+
+private:
+    static constexpr const wchar_t* kAccessibility = L"Software\\Microsoft\\Accessibility";
+    NONCLIENTMETRICSW saved_{};
+};
+
+// The user makes the text larger while the window is open: it lays itself
+// out again, everything grown with the text, and frees the old font.
+TEST(InProcess, LargerTextWhileOpenRelaysOut) {
+    TForm1 form;
+    ASSERT_FALSE(form.CreateWnd());
+    const UINT dpi = form.Dpi();
+    RECT corner;
+    GetWindowRect(form.Handle(), &corner);
+    TextSettings settings;
+    auto expectLayout = [&](int percent) {
+        const int layout = MulDiv(int(dpi), percent, 100);
+        EXPECT_EQ(form.TextPercent(), percent);
+        RECT client, warning = PlaceOf(form.Label1->Handle()), about = PlaceOf(form.Button1->Handle());
+        GetClientRect(form.Handle(), &client);
+        EXPECT_EQ(client.right, MulDiv(291, layout, 96));
+        EXPECT_EQ(client.bottom, MulDiv(277, layout, 96));
+        EXPECT_EQ(warning.left, MulDiv(8, layout, 96));
+        EXPECT_EQ(warning.top, MulDiv(144, layout, 96));
+        EXPECT_EQ(about.right, MulDiv(208 + 75, layout, 96));
+        EXPECT_EQ(about.bottom, MulDiv(248 + 25, layout, 96));
+        RECT frame;
+        GetWindowRect(form.Handle(), &frame);
+        EXPECT_EQ(frame.left, corner.left) << "keeps its corner";
+    };
+    expectLayout(100);
+
+    HFONT before = form.Font();
+    settings.MessageFont(150, form.Handle());
+    EXPECT_EQ(GetObjectType(before), 0u) << "the old font is left";
+    LOGFONTW message{};
+    GetObjectW(form.Font(), sizeof message, &message);
+    EXPECT_EQ(message.lfHeight, -MulDiv(18, dpi, 96));
+    expectLayout(150);
+
+    settings.TextSize(225, form.Handle());
+    GetObjectW(form.Font(), sizeof message, &message);
+    EXPECT_EQ(message.lfHeight, -MulDiv(MulDiv(12, dpi, 96), 225, 100)) << "enlarged to the text size";
+    expectLayout(225);
+
+    settings.TextSize(100, form.Handle());
+    expectLayout(150);
+}
+
 // A screen reader names a field by the label just before it in z-order;
 // the labels take no focus, so Tab goes on as before.
 TEST(InProcess, FieldsAreNamedByTheirLabels) {

@@ -49,16 +49,25 @@ int Scale(int v, UINT dpi) { return MulDiv(v, int(dpi), 96); }
 
 // The message fonts the window must be whole with: Wine's own (Tahoma 8 pt,
 // as on Windows XP), and a stand-in of the size of Segoe UI 9 pt, the
-// default of Windows Vista to 11 (Liberation Sans has Arial's widths).
+// default of Windows Vista to 11 (Liberation Sans has Arial's widths); then
+// the user's larger text: the stand-in larger, and the accessibility text
+// size (TextScaleFactor), with the font as it is and enlarged as well.
 struct Font {
     const char* name;
     bool standIn;
+    int percent = 100;       // the stand-in's size, of Segoe UI 9 pt's
+    int textSetting = 0;     // TextScaleFactor, or none
+    // The text size the layout is to grow by, of the design's.
+    int TextPercent() const { return standIn ? std::max({100, percent, textSetting}) : 100; }
 };
 const Font kTahoma{"Tahoma", false}, kSegoeStandIn{"SegoeStandIn", true};
+const Font kLargerText[] = {{"Text125", true, 125}, {"Text150", true, 150}, {"Text225", true, 225},
+                            {"TextSize150", true, 100, 150}, {"TextSize150Font150", true, 150, 150}};
 
-LOGFONTW SegoeStandIn(UINT dpi) {
+// The stand-in at percent of Segoe UI 9 pt, as set at 96 DPI, for dpi.
+LOGFONTW SegoeStandIn(UINT dpi, int percent = 100) {
     LOGFONTW font{};
-    font.lfHeight = -Scale(12, dpi);
+    font.lfHeight = -Scale(MulDiv(12, percent, 100), dpi);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     lstrcpyW(font.lfFaceName, L"Liberation Sans");
@@ -88,12 +97,13 @@ const Control kControls[] = {
     {L"Static", nullptr /* the credit line */, {104, 256, 0, 0}, Look::Label},
 };
 
-HFONT FontFor(Look look, UINT dpi, const Font& message) {
+// dpi is the display's; layout, the display's times the text size.
+HFONT FontFor(Look look, UINT dpi, UINT layout, const Font& message) {
     if (look == Look::Warning)
-        return CreateFontW(-Scale(19, dpi), 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
+        return CreateFontW(-Scale(19, layout), 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
                            VARIABLE_PITCH, L"Arial");
     if (message.standIn) {
-        LOGFONTW font = SegoeStandIn(dpi);
+        LOGFONTW font = SegoeStandIn(dpi, std::max(message.percent, message.textSetting));
         return CreateFontIndirectW(&font);
     }
     NONCLIENTMETRICSW metrics{};
@@ -130,7 +140,7 @@ RECT InkBox(const Pixels& p, RECT area, COLORREF bg) {
 // the text stands for every control: Wine 10 lays an edit's text out by its
 // glyphs' measured widths, but draws DrawText's (a label's, a button's) up
 // to three pixels off that measure, narrower or wider.
-RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, const Font& message, SIZE size) {
+RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, UINT layout, const Font& message, SIZE size) {
     const wchar_t* cls = look == Look::Edit ? L"Edit" : look == Look::Button ? L"Button" : L"Static";
     const DWORD style = look == Look::Edit      ? ES_AUTOHSCROLL
                         : look == Look::Button  ? BS_PUSHBUTTON
@@ -139,7 +149,7 @@ RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, const Font& mes
     HWND control = CreateWindowExW(0, cls, text.c_str(), WS_POPUP | style, 0, 0, size.cx, size.cy, nullptr, nullptr,
                                    nullptr, nullptr);
     if (!control) return {};
-    HFONT font = FontFor(look, dpi, message);
+    HFONT font = FontFor(look, dpi, layout, message);
     SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
@@ -172,8 +182,8 @@ RECT ReferenceInk(const std::wstring& text, Look look, UINT dpi, const Font& mes
 
 // The room the text takes as the font measures it: on one line, or the
 // warning's lines in its width.
-SIZE Measured(const std::wstring& text, Look look, UINT dpi, const Font& message, int wrapWidth) {
-    HFONT font = FontFor(look, dpi, message);
+SIZE Measured(const std::wstring& text, Look look, UINT dpi, UINT layout, const Font& message, int wrapWidth) {
+    HFONT font = FontFor(look, dpi, layout, message);
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     RECT r{0, 0, wrapWidth, 0};
@@ -201,14 +211,20 @@ class Scaling : public UnderCodePage<1252>, public ::testing::WithParamInterface
 
 TEST_P(Scaling, WindowIsWholeAndSharp) {
     const auto [font, dpi] = GetParam();
-    const LOGFONTW standIn = SegoeStandIn(96);
-    std::optional<UserSetting> messageFont;
+    const LOGFONTW standIn = SegoeStandIn(96, font.percent);
+    std::optional<UserSetting> messageFont, textSize;
     if (font.standIn)
         messageFont.emplace(L"Control Panel\\Desktop\\WindowMetrics", L"MessageFont", REG_BINARY, &standIn,
                             DWORD(sizeof standIn));
+    const DWORD setting = DWORD(font.textSetting);
+    if (setting)
+        textSize.emplace(L"Software\\Microsoft\\Accessibility", L"TextScaleFactor", REG_DWORD, &setting,
+                         DWORD(sizeof setting));
     // The scale is the session's: a case runs in a Wine session started at
     // its scale (KORVANE_DPI), as some Wine versions fix it per session.
     ASSERT_EQ(GetDpiForSystem(), dpi) << "this case needs a session at " << dpi << " DPI (KORVANE_DPI)";
+    // Everything of the window grows with the text, on top of the display scale.
+    const UINT layout = UINT(MulDiv(int(dpi), font.TextPercent(), 100));
     const std::wstring name = std::wstring(font.name, font.name + strlen(font.name)) + L"-" + std::to_wstring(dpi);
     Sandbox box(L"scale-" + name);
     Launcher app(box.Launcher());
@@ -220,13 +236,19 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     if (GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) == DPI_AWARENESS_PER_MONITOR_AWARE)
         EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(w)), DPI_AWARENESS_PER_MONITOR_AWARE);
 
-    RECT frame, client;
+    RECT frame, client, work;
     GetWindowRect(w, &frame);
     GetClientRect(w, &client);
-    EXPECT_EQ(frame.left, 431);
-    EXPECT_EQ(frame.top, 279);
-    EXPECT_EQ(client.right, Scale(291, dpi));
-    EXPECT_EQ(client.bottom, Scale(277, dpi));
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // Its corner where designed, unless that would reach past the screen's
+    // work area: then moved back inside.
+    EXPECT_EQ(frame.left, std::min(431L, work.right - (frame.right - frame.left)));
+    EXPECT_EQ(frame.top, std::min(279L, work.bottom - (frame.bottom - frame.top)));
+    EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
+                frame.bottom <= work.bottom)
+        << "inside the work area: " << Describe(frame);
+    EXPECT_EQ(client.right, Scale(291, layout));
+    EXPECT_EQ(client.bottom, Scale(277, layout));
 
     std::vector<HWND> children;
     for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -243,9 +265,9 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
         const bool button = c.look == Look::Button;
         auto found = std::find_if(children.begin(), children.end(), [&](HWND h) {
             RECT r = ClientRectOf(h, w);
-            return ClassOf(h) == c.cls && r.top == Scale(c.design.top, dpi) &&
-                   (button ? r.right == Scale(c.design.left, dpi) + Scale(c.design.right, dpi)
-                          : r.left == Scale(c.design.left, dpi));
+            return ClassOf(h) == c.cls && r.top == Scale(c.design.top, layout) &&
+                   (button ? r.right == Scale(c.design.left, layout) + Scale(c.design.right, layout)
+                          : r.left == Scale(c.design.left, layout));
         });
         ASSERT_NE(found, children.end()) << Utf8(c.cls) << " at " << c.design.left << "," << c.design.top;
         const std::wstring text = TextOf(*found);
@@ -254,9 +276,9 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
         RECT r = ClientRectOf(*found, w);
         placed.push_back(r);
         EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom) << "inside the window: " << Describe(r);
-        if (c.design.right && !button) EXPECT_EQ(r.right - r.left, Scale(c.design.right, dpi)) << Describe(r);
-        if (button) EXPECT_GE(r.right - r.left, Scale(c.design.right, dpi)) << Describe(r);
-        if (c.design.bottom) EXPECT_EQ(r.bottom - r.top, Scale(c.design.bottom, dpi)) << Describe(r);
+        if (c.design.right && !button) EXPECT_EQ(r.right - r.left, Scale(c.design.right, layout)) << Describe(r);
+        if (button) EXPECT_GE(r.right - r.left, Scale(c.design.right, layout)) << Describe(r);
+        if (c.design.bottom) EXPECT_EQ(r.bottom - r.top, Scale(c.design.bottom, layout)) << Describe(r);
         if (text.empty()) continue;
 
         // What is drawn: the whole text, as large as the scaled font makes it.
@@ -272,8 +294,8 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
         // short shows.
         const bool label = c.look == Look::Label || c.look == Look::Warning;
         const RECT expected =
-            ReferenceInk(text, c.look, dpi, font, {r.right - r.left, label ? Scale(200, dpi) : r.bottom - r.top});
-        const SIZE measured = Measured(text, c.look, dpi, font, r.right - r.left);
+            ReferenceInk(text, c.look, dpi, layout, font, {r.right - r.left, label ? Scale(200, layout) : r.bottom - r.top});
+        const SIZE measured = Measured(text, c.look, dpi, layout, font, r.right - r.left);
         EXPECT_NEAR(drawn.right - drawn.left, expected.right - expected.left, 1) << "drawn " << Describe(drawn);
         if (label)  // its box holds the text as the font measures it
             EXPECT_TRUE(r.right - r.left >= measured.cx && r.bottom - r.top >= measured.cy) << Describe(r);
@@ -282,8 +304,8 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
             EXPECT_GT(drawn.left, area.left) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
             EXPECT_LT(drawn.right, area.right) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
             // Grown only as far as the caption needs: its frame and a little air.
-            if (r.right - r.left > Scale(c.design.right, dpi))
-                EXPECT_LE(r.right - r.left, measured.cx + 4 + Scale(4, dpi)) << "grown too far: " << Describe(r);
+            if (r.right - r.left > Scale(c.design.right, layout))
+                EXPECT_LE(r.right - r.left, measured.cx + 4 + Scale(4, layout)) << "grown too far: " << Describe(r);
         }
         EXPECT_NEAR(drawn.bottom - drawn.top, expected.bottom - expected.top, 1) << "drawn " << Describe(drawn);
     }
@@ -308,12 +330,18 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
               R"(ps2client.exe -h 192.168.0.10 execee host:/korvane.elf "-cdimage=host:C:\Games\image.bin")");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, Scaling,
-                         ::testing::Combine(::testing::Values(kTahoma, kSegoeStandIn),
-                                            ::testing::Values(96u, 120u, 144u, 192u)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
+// Both fonts at every display scale; the larger text at 100 % and 150 %.
+std::vector<std::tuple<Font, UINT>> Cases() {
+    std::vector<std::tuple<Font, UINT>> cases;
+    for (const Font& font : {kTahoma, kSegoeStandIn})
+        for (UINT dpi : {96u, 120u, 144u, 192u}) cases.emplace_back(font, dpi);
+    for (const Font& font : kLargerText)
+        for (UINT dpi : {96u, 144u}) cases.emplace_back(font, dpi);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Scaling, ::testing::ValuesIn(Cases()), [](const auto& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
+});
 
 }  // namespace
