@@ -138,10 +138,17 @@ public:
     TextSettings() {
         saved_.cbSize = sizeof saved_;
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved_, &saved_, 0);
+        hadSessionFont_ = RegGetValueW(HKEY_CURRENT_USER, kSessionMetrics, L"MessageFont", RRF_RT_ANY, nullptr,
+                                       nullptr, nullptr) == ERROR_SUCCESS;
     }
     ~TextSettings() {
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kAccessibility, L"TextScaleFactor");
         SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved_, &saved_, SPIF_SENDCHANGE);
+        // Wine keeps a change made for the session in a key of its own, read
+        // before the user's stored settings by every process until the
+        // session ends: later tests set the stored message font. (Reading
+        // the metrics makes the key, so a font in it tells what was there.)
+        if (!hadSessionFont_) RegDeleteTreeW(HKEY_CURRENT_USER, kSessionMetrics);
     }
     // The message font at percent of the design's (12 px at 96 DPI).
     void MessageFont(int percent, HWND notify) {
@@ -158,7 +165,10 @@ public:
 
 private:
     static constexpr const wchar_t* kAccessibility = L"Software\\Microsoft\\Accessibility";
+    static constexpr const wchar_t* kSessionMetrics =
+        L"Software\\Wine\\Temporary System Parameters\\Control Panel\\Desktop\\WindowMetrics";
     NONCLIENTMETRICSW saved_{};
+    bool hadSessionFont_ = false;
 };
 
 // The user makes the text larger while the window is open: it lays itself
