@@ -140,12 +140,12 @@ Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Pl
     if (!PlainPath(full, image)) return Refused(Problem::PathIsDevice);
     std::wstring sent = Widen(HostPath(image));
     if (!Carried(sent)) {
+        // The short name goes by the same rules as the long one.
         std::wstring shortName = ShortPathOf(Widen(full));
         std::string shortPlain;
-        if (!shortName.empty() && PlainPath(Narrow(shortName), shortPlain))
-            shortName = Widen(HostPath(shortPlain));
-        else
-            shortName.clear();
+        shortName = !shortName.empty() && PlainPath(Narrow(shortName), shortPlain)
+                        ? Widen(HostPath(shortPlain))
+                        : std::wstring();
         if (shortName.empty() || !Carried(shortName)) {
             bool unreadable =
                 !FitsAnsiCodePage(sent) && (shortName.empty() || !FitsAnsiCodePage(shortName));

@@ -16,10 +16,10 @@ enum class Problem {
     NoAddress,
     AddressNotDottedDecimal,  // ps2client would crash on it or reach another console
     PathIsDevice,             // a device, not a file ps2client could open
-    PathUnreadable,     // outside the code page, and no short name to go by
-    PathTooLong,        // over ps2client's packet, and no short name that fits
+    PathUnreadable,           // outside the code page, and no short name to go by
+    PathTooLong,              // over ps2client's packet, and no short name that fits
     NoPs2client,
-    NoEmulator,         // korvane.elf in none of the folders looked in
+    NoEmulator,               // korvane.elf in none of the folders looked in
 };
 
 // ps2client by its full path, the line naming it bare, and the folder it

@@ -55,19 +55,22 @@ Address CheckAddress(std::string_view typed) {
         result.problem = AddressProblem::Empty;
         return result;
     }
-    int parts = 0;
-    for (size_t i = 0;; ++i) {
+    // Four runs of digits with a dot between each two, read in decimal.
+    size_t i = 0;
+    for (int parts = 1;; ++parts) {
         unsigned value = 0;
         size_t digits = 0;
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= 255; ++i, ++digits)
             value = value * 10 + unsigned(text[i] - '0');
         if (digits == 0 || value > 255) break;
         result.text += std::to_string(value);
-        if (++parts == 4 || i == text.size() || text[i] != '.') {
-            if (parts == 4 && i == text.size()) return result;
+        if (parts == 4) {
+            if (i == text.size()) return result;
             break;
         }
+        if (i == text.size() || text[i] != '.') break;
         result.text += '.';
+        ++i;
     }
     result.text.clear();
     result.problem = AddressProblem::NotDottedDecimal;

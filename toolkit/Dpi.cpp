@@ -63,9 +63,9 @@ MessageFont CreateMessageFont(UINT dpi) {
     }
     LOGFONTW& font = metrics.lfMessageFont;
     // Whether Windows has already applied the text size to the message font
-    // is not known, so the larger of the two counts, once.
-    // The font's size is read in 96-DPI units, as it is set: read at dpi,
-    // its rounding would count as text size.
+    // is not known, so the larger of the two counts, once. The font's size
+    // is read in 96-DPI units, as it is set: read at dpi, its rounding would
+    // count as text size.
     const int design = DpiScale(kDesignFontHeight, dpi), height = std::abs(int(font.lfHeight));
     const int ownPercent = MulDiv(MulDiv(height, int(kDesignDpi), int(dpi)), 100, kDesignFontHeight);
     const int setting = TextScaleSetting();
