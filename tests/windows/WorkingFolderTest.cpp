@@ -224,7 +224,8 @@ TEST_F(PathTest, ConsoleReadsImagesByEveryFullPathForm) {
     Sandbox box(L"forms");
     const std::wstring server = L"korvane-nas", unc = L"\\\\" + server + L"\\games";
     const std::string shared = "the game on the share", local = "the game on a drive";
-    MakeFile(MakeShare(server, L"games") + L"\\game one.bin", shared);
+    const std::wstring share = MakeShare(server, L"games");
+    MakeFile(share + L"\\game one.bin", shared);
     MakeFolder(box.Dir() + L"\\images");
     const std::wstring image = MakeFile(box.Dir() + L"\\images\\game.bin", local);
     const struct {
@@ -256,6 +257,29 @@ TEST_F(PathTest, ConsoleReadsImagesByEveryFullPathForm) {
         EXPECT_EQ(call->image.value_or("(not served)"), c.content);
         EXPECT_EQ(call->elf.value_or("(not served)"), Slurp(box.Dir() + L"\\korvane.elf"));
     }
+
+    // The backslash a share's path gains counts against ps2client's packet:
+    // a path that fits only without it goes by its short name, or, where the
+    // share gives none (as Wine's do not), is refused.
+    const std::wstring name = std::wstring(223 - unc.size() - 1 - 4, L'g') + L".bin";
+    MakeFile(share + L"\\" + name, "the long-named game");
+    ASSERT_EQ((unc + L"\\" + name).size(), 223u);
+    Launcher app(box.Launcher());
+    const size_t before = box.Calls().size();
+    ASSERT_TRUE(Type(app.PathEdit(), unc + L"\\" + name));
+    Click(app.Button(kRun));
+    if (HWND message = app.WaitMessageBox(Paced(2000))) {
+        EXPECT_EQ(MessageText(message).rfind(L"Путь к образу диска слишком длинный", 0), 0u) << Said(message);
+        Dismiss(message);
+        Linger(500);
+        EXPECT_EQ(box.Calls().size(), before) << "the refused path started nothing";
+        return;
+    }
+    auto calls = box.WaitForCalls(before + 1);
+    auto call = std::find_if(calls.begin(), calls.end(), [&](const Call& call) { return call.parent == app.ProcessId(); });
+    ASSERT_NE(call, calls.end());
+    EXPECT_LE(call->packed, 256u);
+    EXPECT_EQ(call->image.value_or("(not served)"), "the long-named game");
 }
 
 }  // namespace
