@@ -52,7 +52,7 @@ int TextScaleSetting() {
     return int(std::clamp<DWORD>(percent, 100, 500));
 }
 
-MessageFont CreateMessageFont(UINT dpi) {
+MessageFont UserMessageFont(UINT dpi) {
     using ForDpi = BOOL WINAPI(UINT, UINT, void*, UINT, UINT);
     static auto* forDpi = User32<ForDpi>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
@@ -61,7 +61,8 @@ MessageFont CreateMessageFont(UINT dpi) {
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
         metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, int(dpi), int(SystemDpi()));
     }
-    LOGFONTW& font = metrics.lfMessageFont;
+    MessageFont result;
+    LOGFONTW& font = result.font = metrics.lfMessageFont;
     // Whether Windows has already applied the text size to the message font
     // is not known, so the larger of the two counts, once. The font's size
     // is read in 96-DPI units, as it is set: read at dpi, its rounding would
@@ -69,10 +70,8 @@ MessageFont CreateMessageFont(UINT dpi) {
     const int design = DpiScale(kDesignFontHeight, dpi), height = std::abs(int(font.lfHeight));
     const int ownPercent = MulDiv(MulDiv(height, int(kDesignDpi), int(dpi)), 100, kDesignFontHeight);
     const int setting = TextScaleSetting();
-    MessageFont result;
     result.textPercent = std::max({100, ownPercent, setting});
     if (setting > 100 && MulDiv(design, setting, 100) > height) font.lfHeight = -MulDiv(design, setting, 100);
-    result.font = CreateFontIndirectW(&font);
     return result;
 }
 

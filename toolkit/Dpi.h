@@ -26,12 +26,12 @@ constexpr int kDesignFontHeight = 12;
 // The system message font for dpi, and the user's text size in percent of
 // the design's: the larger of the font's own and the accessibility text
 // size, never below 100. Where the font is smaller than that text size
-// asks, it is enlarged to it. The caller deletes the font.
+// asks, it is enlarged to it.
 struct MessageFont {
-    HFONT font = nullptr;
+    LOGFONTW font{};
     int textPercent = 100;
 };
-MessageFont CreateMessageFont(UINT dpi);
+MessageFont UserMessageFont(UINT dpi);
 
 // GetSystemMetrics and AdjustWindowRectEx, for dpi.
 int SystemMetricFor(int index, UINT dpi);

@@ -99,12 +99,15 @@ Error TForm::CreateWnd() {
 // the design's text size the whole layout grows with the text, so that the
 // design keeps its proportions. What served before is freed.
 void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
-    MessageFont message = CreateMessageFont(dpi);
+    ApplyDpi(dpi, UserMessageFont(dpi), suggested);
+}
+
+void TForm::ApplyDpi(UINT dpi, const MessageFont& message, const RECT* suggested) {
     dpi_ = dpi;
     textPercent_ = message.textPercent;
     const UINT layout = UINT(MulDiv(int(dpi), textPercent_, 100));
     HFONT old = font_;
-    font_ = message.font;
+    font_ = CreateFontIndirectW(&message.font);
     for (TControl* c : controls_) c->ApplyDpi(layout);
     if (old) DeleteObject(old);
     LoadIcons();
@@ -275,14 +278,13 @@ void TForm::OnDpiChanged(WPARAM wp, LPARAM lp) {
 
 // The fonts or the text size may have changed: laid out again if they did.
 void TForm::OnSettingChange() {
-    MessageFont now = CreateMessageFont(dpi_);
-    LOGFONTW a{}, b{};
-    GetObjectW(now.font, sizeof a, &a);
+    const MessageFont now = UserMessageFont(dpi_);
+    const LOGFONTW& a = now.font;
+    LOGFONTW b{};
     GetObjectW(font_, sizeof b, &b);
-    DeleteObject(now.font);
     if (now.textPercent != textPercent_ || a.lfHeight != b.lfHeight || a.lfWeight != b.lfWeight ||
         a.lfItalic != b.lfItalic || a.lfCharSet != b.lfCharSet || lstrcmpW(a.lfFaceName, b.lfFaceName) != 0)
-        ApplyDpi(dpi_, nullptr);
+        ApplyDpi(dpi_, now, nullptr);
 }
 
 LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {

@@ -26,6 +26,7 @@ public:
 
 class TForm;
 class TComponent;
+struct MessageFont;
 
 // Handlers bound by the description: each calls a method of the form.
 using TNotifyEvent = void (*)(TForm& form, TObject* sender);
@@ -149,6 +150,7 @@ private:
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
     void ArrangeZOrder();
     void ApplyDpi(UINT dpi, const RECT* suggested);
+    void ApplyDpi(UINT dpi, const MessageFont& message, const RECT* suggested);
     void PlaceWithin(int width, int height);
     void LoadIcons();
     TControl* ControlOf(HWND child) const;
