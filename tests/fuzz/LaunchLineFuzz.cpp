@@ -29,12 +29,6 @@ bool PlainDottedDecimal(const std::string& text) {
     return parts == 4;
 }
 
-std::string Slashes(std::string path) {
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every full path ps2client is given names the file Windows means.
     std::string full = launch::MakeFull(R"(C:\Start)", path), plain;
     if (launch::PlainPath(full, plain) &&
-        Slashes(testing_support::Ps2clientOpens(launch::HostPath(plain))) != Slashes(plain))
+        testing_support::Ps2clientOpens(launch::HostPath(plain)) != testing_support::ForwardSlashes(plain))
         abort();
 
     launch::Address address = launch::CheckAddress(typed);

@@ -5,13 +5,19 @@
 
 namespace testing_support {
 
-// The file ps2client opens for a host: path the console asks for: every \
-// becomes /, and one leading / goes.
-inline std::string Ps2clientOpens(std::string hostPath) {
-    for (char& c : hostPath)
+// A path with every \ turned into /.
+inline std::string ForwardSlashes(std::string path) {
+    for (char& c : path)
         if (c == '\\') c = '/';
-    if (!hostPath.empty() && hostPath[0] == '/') hostPath.erase(0, 1);
-    return hostPath;
+    return path;
+}
+
+// The file ps2client opens for a host: path the console asks for: each
+// backslash becomes /, and one leading / goes.
+inline std::string Ps2clientOpens(const std::string& hostPath) {
+    std::string path = ForwardSlashes(hostPath);
+    if (!path.empty() && path[0] == '/') path.erase(0, 1);
+    return path;
 }
 
 }  // namespace testing_support

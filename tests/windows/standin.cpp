@@ -4,6 +4,8 @@
 // beside itself. It also reads -h's value as ps2client does, serves the
 // two host: files as ps2client would and records what the console would
 // get, and how many bytes execee's arguments take.
+#include "Ps2clientRules.h"
+
 #include <winsock2.h>
 #include <windows.h>
 #include <tlhelp32.h>
@@ -47,10 +49,8 @@ DWORD ParentId() {
 // What ps2client does with a host: path the console asks for: \ becomes /,
 // one leading / goes, and the C runtime opens the rest from the working
 // folder. The file's bytes, or nothing when it cannot be read.
-bool ServeHostFile(std::string path, std::string& content) {
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (!path.empty() && path[0] == '/') path.erase(0, 1);
+bool ServeHostFile(const std::string& hostPath, std::string& content) {
+    std::string path = testing_support::Ps2clientOpens(hostPath);
     if (path.empty()) path = ".";
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) return false;
