@@ -400,9 +400,8 @@ Aim AimAt(HWND over) {
     return aim;
 }
 
-}  // namespace
-
-void MoveMouse(HWND over) {
+// Moves the pointer to the middle of a window; where it was sent.
+Aim MoveTo(HWND over) {
     const Aim aim = AimAt(over);
     SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, aim.x, aim.y);
     // The pointer gets there in the system's time: on a busy machine a
@@ -411,7 +410,12 @@ void MoveMouse(HWND over) {
         POINT at;
         return GetCursorPos(&at) && std::abs(at.x - aim.at.x) <= 1 && std::abs(at.y - aim.at.y) <= 1;
     });
+    return aim;
 }
+
+}  // namespace
+
+void MoveMouse(HWND over) { MoveTo(over); }
 
 bool ToFront(HWND window) {
     return WaitUntil([&] { return AskFront(window); });
@@ -422,8 +426,7 @@ bool ToFront(HWND window) {
 // was after it has been seen at the control, and a bare press then lands
 // on the neighbouring button (Open, for Run).
 void Click(HWND control) {
-    MoveMouse(control);
-    const Aim aim = AimAt(control);
+    const Aim aim = MoveTo(control);
     SendMouse(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, aim.x, aim.y);
     SendMouse(MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, aim.x, aim.y);
 }

@@ -60,6 +60,14 @@ std::vector<HFONT> FontsOf(const TForm1& form) {
     return fonts;
 }
 
+// Where a control is in its window.
+RECT PlaceOf(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 // Another monitor: the message the system sends, with the rectangle it
 // suggests for the new DPI.
 RECT MoveToDpi(const TForm1& form, UINT dpi) {
@@ -99,9 +107,7 @@ TEST(InProcess, DpiChangeRelaysOutAndFreesTheOldFonts) {
         RECT frame;
         GetWindowRect(form.Handle(), &frame);
         EXPECT_TRUE(EqualRect(&frame, &suggested));
-        RECT run;
-        GetWindowRect(form.btnRun->Handle(), &run);
-        MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&run), 2);
+        RECT run = PlaceOf(form.btnRun->Handle());
         RECT expected{MulDiv(205, dpi, 96), MulDiv(104, dpi, 96), 0, 0};
         expected.right = expected.left + MulDiv(75, dpi, 96);
         expected.bottom = expected.top + MulDiv(25, dpi, 96);
@@ -121,13 +127,6 @@ TEST(InProcess, DpiChangeRelaysOutAndFreesTheOldFonts) {
         EXPECT_EQ(IconWidth(WindowIcon(form.Handle(), ICON_BIG)), GetSystemMetricsForDpi(SM_CXICON, dpi));
         EXPECT_EQ(IconWidth(WindowIcon(form.Handle(), ICON_SMALL)), GetSystemMetricsForDpi(SM_CXSMICON, dpi));
     }
-}
-
-RECT PlaceOf(HWND control) {
-    RECT r;
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 // The message font and the text size, changed for this session while the
