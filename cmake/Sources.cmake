@@ -12,10 +12,11 @@ set(TOOLKIT_SOURCES
     ${KORVANE_ROOT}/toolkit/Error.cpp
     ${KORVANE_ROOT}/toolkit/Forms.cpp
     ${KORVANE_ROOT}/toolkit/StdCtrls.cpp
-    ${KORVANE_ROOT}/toolkit/SystemLibraries.cpp
-    ${KORVANE_ROOT}/toolkit/Text.cpp)
+    ${KORVANE_ROOT}/toolkit/SystemLibraries.cpp)
+# Text at the system's edge, for the launch rules and the toolkit alike.
+set(TEXT_SOURCES ${KORVANE_ROOT}/text/Text.cpp)
 set(UI_SOURCES ${KORVANE_ROOT}/ui/Unit1.cpp)
-set(LAUNCHER_INCLUDES ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
+set(LAUNCHER_INCLUDES ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/text ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
     ${KORVANE_ROOT}/resources)
 
 # How the shipped program is compiled and linked, and the in-process tests

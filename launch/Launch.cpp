@@ -4,113 +4,156 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace launch {
 
-using tk::Narrow;
-using tk::Widen;
+using text::Narrow;
+using text::Widen;
 
 namespace {
 
-// True when text reaches a program that reads the ANSI code page unchanged
-// (no character replaced, no best-fit look-alike).
-bool FitsAnsiCodePage(std::wstring_view text) {
-    if (text.empty()) return true;
-    // A UTF-8 system code page carries every character and takes no flags.
-    if (GetACP() == CP_UTF8) return true;
-    BOOL replaced = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()),
-                                nullptr, 0, nullptr, &replaced);
-    return n > 0 && !replaced;
-}
+// ---- what the system is asked, each question converting at its edge ----
 
-// Bytes of text in the ANSI code page, as ps2client's packet counts them.
-size_t AnsiBytes(std::wstring_view text) {
-    if (text.empty()) return 0;
-    return size_t(WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0,
-                                      nullptr, nullptr));
-}
+// A path as ps2client reads it, in the ANSI code page: whether every
+// character arrives as it is (none replaced, no best-fit look-alike), and
+// in how many bytes.
+struct AsRead {
+    bool intact = true;
+    size_t bytes = 0;
+};
 
-bool Carried(std::wstring_view path) {
-    return FitsAnsiCodePage(path) && AnsiBytes(path) <= kMaxImagePathBytes;
-}
-
-// The short 8.3 form of an existing path; empty when the system has none.
-std::wstring ShortPathOf(const std::wstring& path) {
+AsRead InCodePage(std::string_view path) {
     if (path.empty()) return {};
-    std::wstring out(GetShortPathNameW(path.c_str(), nullptr, 0), L'\0');
-    if (out.empty()) return {};
-    DWORD n = GetShortPathNameW(path.c_str(), out.data(), DWORD(out.size()));
-    if (n == 0 || n >= out.size()) return {};
-    out.resize(n);
-    return out;
+    const std::wstring wide = Widen(path);
+    // A UTF-8 system code page carries every character and takes no flags.
+    const bool utf8 = GetACP() == CP_UTF8;
+    BOOL replaced = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),
+                                nullptr, 0, nullptr, utf8 ? nullptr : &replaced);
+    return {n > 0 && !replaced, size_t(std::max(n, 0))};
 }
 
-std::wstring Folder(UINT(WINAPI* get)(LPWSTR, UINT)) {
+// The short 8.3 form of an existing path; none where the system has none.
+std::optional<std::string> ShortPathOf(std::string_view path) {
+    const std::wstring wide = Widen(path);
+    std::wstring out(GetShortPathNameW(wide.c_str(), nullptr, 0), L'\0');
+    if (out.empty()) return std::nullopt;
+    DWORD n = GetShortPathNameW(wide.c_str(), out.data(), DWORD(out.size()));
+    if (n == 0 || n >= out.size()) return std::nullopt;
+    out.resize(n);
+    return Narrow(out);
+}
+
+std::string SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT)) {
     wchar_t buffer[MAX_PATH];
     UINT n = get(buffer, MAX_PATH);
-    return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+    return n && n < MAX_PATH ? Narrow({buffer, n}) : std::string();
+}
+
+std::string Environment(const wchar_t* name) {
+    std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), DWORD(value.size())));
+    return Narrow(value);
 }
 
 // Where a program named without a folder is taken from: this program's own
 // folder, then the system folders, then the absolute folders on PATH; never
 // the current folder, which the open dialog moves to wherever images lie.
-std::wstring FindProgram(const wchar_t* fileName, const Places& places) {
-    std::wstring path(GetEnvironmentVariableW(L"PATH", nullptr, 0), L'\0');
-    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), DWORD(path.size())));
-    path = places.ownFolder + L';' + Folder(GetSystemDirectoryW) + L';' +
-           Folder(GetWindowsDirectoryW) + L';' + path;
-
+std::string FindProgram(const wchar_t* fileName, const Places& places) {
+    const std::string folders = places.ownFolder + ';' + SystemFolder(GetSystemDirectoryW) + ';' +
+                                SystemFolder(GetWindowsDirectoryW) + ';' + Environment(L"PATH");
     // Only full folders: an empty or relative entry would mean the current
     // folder again.
-    std::wstring dirs;
-    for (std::wstring_view dir : tk::Split<wchar_t>(path, L';')) {
-        if (!IsFullPath(Narrow(dir))) continue;
-        if (!dirs.empty()) dirs += L';';
+    std::string dirs;
+    for (std::string_view dir : text::Split(std::string_view(folders), ';')) {
+        if (!IsFullPath(dir)) continue;
+        if (!dirs.empty()) dirs += ';';
         dirs += dir;
     }
     if (dirs.empty()) return {};
 
+    const std::wstring searched = Widen(dirs);
     std::wstring found(MAX_PATH, L'\0');
     for (;;) {
-        DWORD len = SearchPathW(dirs.c_str(), fileName, nullptr, DWORD(found.size()),
-                                found.data(), nullptr);
+        DWORD len = SearchPathW(searched.c_str(), fileName, nullptr, DWORD(found.size()), found.data(),
+                                nullptr);
         if (len == 0) return {};
-        if (len < found.size()) {
-            found.resize(len);
-            return found;
-        }
+        bool fitted = len < found.size();
         found.resize(len);
+        if (fitted) return Narrow(found);
     }
 }
 
-bool HoldsFile(const std::wstring& folder, std::wstring_view name) {
-    std::wstring path = folder;
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
-    path += name;
-    DWORD attributes = GetFileAttributesW(path.c_str());
+bool HoldsFile(std::string folder, std::string_view name) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    folder += name;
+    DWORD attributes = GetFileAttributesW(Widen(folder).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool SameFolder(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
+bool SameFolder(std::string_view a, std::string_view b) {
+    const std::wstring wa = Widen(a), wb = Widen(b);
+    return CompareStringOrdinal(wa.c_str(), int(wa.size()), wb.c_str(), int(wb.size()), TRUE) ==
            CSTR_EQUAL;
 }
 
-std::wstring CurrentFolder() {
+std::string CurrentFolder() {
     std::wstring out(GetCurrentDirectoryW(0, nullptr), L'\0');
     out.resize(GetCurrentDirectoryW(DWORD(out.size()), out.data()));
-    return out;
+    return Narrow(out);
 }
 
-std::wstring OwnFolder() {
+std::string OwnFolder() {
     std::wstring self(MAX_PATH, L'\0');
     DWORD n;
     while ((n = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()))) == self.size())
         self.resize(self.size() * 2);
     self.resize(n);
-    return Widen(FolderOf(Narrow(self)));
+    return FolderOf(Narrow(self));
+}
+
+// ---- the steps of Prepare ----
+
+bool Carried(const AsRead& path) { return path.intact && path.bytes <= kMaxImagePathBytes; }
+
+// What goes after host: for the image: its long name, or where ps2client
+// could not carry that, its short name by the same rules; or why neither.
+struct Sent {
+    std::string path;
+    Problem problem = Problem::None;
+};
+
+Sent SentForm(std::string_view full, std::string_view plain) {
+    std::string longForm = HostPath(plain);
+    const AsRead asLong = InCodePage(longForm);
+    if (Carried(asLong)) return {std::move(longForm)};
+    std::optional<std::string> shortPlain;
+    if (std::optional<std::string> shortName = ShortPathOf(full)) shortPlain = PlainPath(*shortName);
+    if (shortPlain) {
+        std::string shortForm = HostPath(*shortPlain);
+        const AsRead asShort = InCodePage(shortForm);
+        if (Carried(asShort)) return {std::move(shortForm)};
+        if (asShort.intact) return {{}, Problem::PathTooLong};
+    }
+    return {{}, asLong.intact ? Problem::PathTooLong : Problem::PathUnreadable};
+}
+
+// ps2client serves host:/korvane.elf from its working folder: the first of
+// these that holds it. Every folder looked in is added to searched.
+std::string EmulatorFolder(const Places& places, std::string_view program, std::string_view image,
+                           std::vector<std::string>& searched) {
+    const std::string candidates[] = {places.startFolder, places.ownFolder, FolderOf(program),
+                                      FolderOf(image)};
+    for (const std::string& folder : candidates) {
+        if (folder.empty() || std::any_of(searched.begin(), searched.end(),
+                                          [&](const std::string& s) { return SameFolder(s, folder); }))
+            continue;
+        searched.push_back(folder);
+        if (HoldsFile(folder, kEmulatorFile)) return folder;
+    }
+    return {};
 }
 
 Plan Refused(Problem problem) {
@@ -127,71 +170,42 @@ const Places& ThisProgram() {
 }
 
 Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Places& places) {
-    Plan plan;
-    Address address = CheckAddress(typedAddress);
+    const Address address = CheckAddress(typedAddress);
     if (address.problem == AddressProblem::Empty) return Refused(Problem::NoAddress);
     if (address.problem != AddressProblem::None) return Refused(Problem::AddressNotDottedDecimal);
 
     // ps2client may work in another folder than the one the launcher was
-    // started in, so a relative path is made full against the latter. It
-    // reads its command line in the ANSI code page, into a packet of fixed
-    // size: a path that does not fit either may still go by its short name.
-    std::string full = MakeFull(Narrow(places.startFolder), typedPath), image;
-    if (!PlainPath(full, image)) return Refused(Problem::PathIsDevice);
-    std::wstring sent = Widen(HostPath(image));
-    if (!Carried(sent)) {
-        // The short name goes by the same rules as the long one.
-        std::wstring shortName = ShortPathOf(Widen(full));
-        std::string shortPlain;
-        shortName = !shortName.empty() && PlainPath(Narrow(shortName), shortPlain)
-                        ? Widen(HostPath(shortPlain))
-                        : std::wstring();
-        if (shortName.empty() || !Carried(shortName)) {
-            bool unreadable =
-                !FitsAnsiCodePage(sent) && (shortName.empty() || !FitsAnsiCodePage(shortName));
-            return Refused(unreadable ? Problem::PathUnreadable : Problem::PathTooLong);
-        }
-        sent = std::move(shortName);
-    }
+    // started in, so a relative path is made full against the latter.
+    const std::string full = MakeFull(places.startFolder, typedPath);
+    const std::optional<std::string> image = PlainPath(full);
+    if (!image) return Refused(Problem::PathIsDevice);
+    const Sent sent = SentForm(full, *image);
+    if (sent.problem != Problem::None) return Refused(sent.problem);
 
+    Plan plan;
     plan.launch.program = FindProgram(L"ps2client.exe", places);
     if (plan.launch.program.empty()) return Refused(Problem::NoPs2client);
-
-    // ps2client serves host:/korvane.elf from its working folder: the first
-    // of these that holds it.
-    const std::wstring candidates[] = {places.startFolder, places.ownFolder,
-                                       Widen(FolderOf(Narrow(plan.launch.program))),
-                                       Widen(FolderOf(image))};
-    for (const std::wstring& folder : candidates) {
-        if (folder.empty() || std::any_of(plan.searched.begin(), plan.searched.end(),
-                                          [&](const std::wstring& s) { return SameFolder(s, folder); }))
-            continue;
-        plan.searched.push_back(folder);
-        if (HoldsFile(folder, Widen(kEmulatorFile))) {
-            plan.launch.folder = folder;
-            break;
-        }
-    }
+    plan.launch.folder = EmulatorFolder(places, plan.launch.program, *image, plan.searched);
     if (plan.launch.folder.empty()) {
         plan.problem = Problem::NoEmulator;
         return plan;
     }
     plan.searched.clear();
-    plan.launch.commandLine = Widen(BuildCommandLine(address.text, Narrow(sent)));
+    plan.launch.commandLine = BuildCommandLine(address.text, sent.path);
     return plan;
 }
 
 DWORD Start(const Launch& launch) {
+    std::wstring line = Widen(launch.commandLine);  // the call may write to it
     // The documented limit, checked here so that no system lets more through.
-    if (launch.commandLine.size() >= 32767) return ERROR_FILENAME_EXCED_RANGE;
-    std::wstring line = launch.commandLine;  // the call may write to it
+    if (line.size() >= 32767) return ERROR_FILENAME_EXCED_RANGE;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(launch.program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        launch.folder.c_str(), &startup, &process))
+    if (!CreateProcessW(Widen(launch.program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        Widen(launch.folder).c_str(), &startup, &process))
         return GetLastError();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

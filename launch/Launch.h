@@ -22,29 +22,32 @@ enum class Problem {
     NoEmulator,               // korvane.elf in none of the folders looked in
 };
 
+// Text here is UTF-8, as the launch rules take it; it becomes the system's
+// only where a system call is made.
+
 // ps2client by its full path, the line naming it bare, and the folder it
 // works in: the one that holds korvane.elf, which it serves as host:/.
 struct Launch {
-    std::wstring program, commandLine, folder;
+    std::string program, commandLine, folder;
 };
 
 struct Plan {
     Problem problem = Problem::None;
-    Launch launch;                       // when there is no problem
-    std::vector<std::wstring> searched;  // NoEmulator: the folders looked in
+    Launch launch;                      // when there is no problem
+    std::vector<std::string> searched;  // NoEmulator: the folders looked in
 };
 
 // What the rules need to know of this program beyond the system's calls.
 struct Places {
-    std::wstring startFolder;  // the current folder when it started
-    std::wstring ownFolder;    // where its file is
+    std::string startFolder;  // the current folder when it started
+    std::string ownFolder;    // where its file is
 };
 
 // Taken at the first call, which start-up makes before any dialog can move
 // the current folder.
 const Places& ThisProgram();
 
-// From the two fields as typed (UTF-8) to what to start, or why not.
+// From the two fields as typed to what to start, or why not.
 Plan Prepare(std::string_view address, std::string_view path, const Places& places = ThisProgram());
 
 // Starts it, its window shown normally, and lets it go. Returns 0 or the

@@ -112,26 +112,19 @@ std::string BuildCommandLine(std::string_view address, std::string_view path) {
     return line;
 }
 
-bool PlainPath(std::string_view full, std::string& plain) {
+std::optional<std::string> PlainPath(std::string_view full) {
     // \\?\ and \\.\ reach the system's own names, of which only drive
     // paths and shares are files ps2client can open.
     if (full.size() >= 4 && IsSeparator(full[0]) && IsSeparator(full[1]) &&
         (full[2] == '?' || full[2] == '.') && IsSeparator(full[3])) {
         std::string_view rest = full.substr(4);
-        if (HasDrive(rest) && rest.size() >= 3 && IsSeparator(rest[2])) {
-            plain = rest;
-            return true;
-        }
+        if (HasDrive(rest) && rest.size() >= 3 && IsSeparator(rest[2])) return std::string(rest);
         if (rest.size() >= 4 && Upper(rest[0]) == 'U' && Upper(rest[1]) == 'N' &&
-            Upper(rest[2]) == 'C' && IsSeparator(rest[3])) {
-            plain = "\\\\";
-            plain += rest.substr(4);
-            return true;
-        }
-        return false;
+            Upper(rest[2]) == 'C' && IsSeparator(rest[3]))
+            return "\\\\" + std::string(rest.substr(4));
+        return std::nullopt;
     }
-    plain = full;
-    return true;
+    return std::string(full);
 }
 
 std::string HostPath(std::string_view plain) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,9 +55,9 @@ std::string BuildCommandLine(std::string_view address, std::string_view path);
 
 // The same file by its plain Windows path: C:\x for \\?\C:\x and \\.\C:\x,
 // \\server\share\x for \\?\UNC\server\share\x; any other path as it is.
-// False for a device path (\\.\COM1, \\?\Volume{...}\x), which has no
+// None for a device path (\\.\COM1, \\?\Volume{...}\x), which has no
 // plain form.
-bool PlainPath(std::string_view full, std::string& plain);
+std::optional<std::string> PlainPath(std::string_view full);
 
 // What goes after host: for a plain path, so that ps2client's rewrite (\ to
 // /, one leading / dropped) still names the same file: a share gets one

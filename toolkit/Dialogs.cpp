@@ -12,6 +12,11 @@
 
 namespace tk {
 
+using text::Decimal;
+using text::Narrow;
+using text::Split;
+using text::Widen;
+
 Error TOpenDialog::Load(const TComponentDesc& desc) {
     Filter = desc.text;
     return TComponent::Load(desc);

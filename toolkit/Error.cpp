@@ -6,6 +6,9 @@
 
 namespace tk {
 
+using text::Decimal;
+using text::Narrow;
+
 std::string SystemErrorText(unsigned long error) {
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

@@ -12,6 +12,10 @@
 
 namespace tk {
 
+using text::Decimal;
+using text::Narrow;
+using text::Widen;
+
 TApplication Application;
 
 namespace {
@@ -54,11 +58,11 @@ void TControl::SetFont(HFONT font) {
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void TControl::ApplyDpi(UINT dpi) {
+void TControl::Place(UINT layoutDpi) {
     const TBounds& b = desc_->bounds;
     SetFont(Owner.Font());
-    SetWindowPos(handle_, nullptr, DpiScale(b.left, dpi), DpiScale(b.top, dpi),
-                 DpiScale(b.width, dpi), DpiScale(b.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, DpiScale(b.left, layoutDpi), DpiScale(b.top, layoutDpi),
+                 DpiScale(b.width, layoutDpi), DpiScale(b.height, layoutDpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- TForm ----
@@ -90,25 +94,25 @@ Error TForm::CreateWnd() {
     for (const TComponentDesc& d : desc_.components)
         if (Error error = d.create(*this)->Load(d)) return error;
     ArrangeZOrder();
-    ApplyDpi(DpiFor(handle_), nullptr);
+    LayOut(DpiFor(handle_), nullptr);
     return {};
 }
 
-// Lays the window out for dpi and the user's text size: fonts, every
+// Lays the window out for the display's DPI and the user's text size: fonts, every
 // control, its size (or the rectangle the system suggests), icons. Above
 // the design's text size the whole layout grows with the text, so that the
 // design keeps its proportions. What served before is freed.
-void TForm::ApplyDpi(UINT dpi, const RECT* suggested) {
-    ApplyDpi(dpi, UserMessageFont(dpi), suggested);
+void TForm::LayOut(UINT displayDpi, const RECT* suggested) {
+    LayOut(displayDpi, UserMessageFont(displayDpi), suggested);
 }
 
-void TForm::ApplyDpi(UINT dpi, const MessageFont& message, const RECT* suggested) {
-    dpi_ = dpi;
+void TForm::LayOut(UINT displayDpi, const MessageFont& message, const RECT* suggested) {
+    dpi_ = displayDpi;
     textPercent_ = message.textPercent;
-    const UINT layout = UINT(MulDiv(int(dpi), textPercent_, 100));
+    const UINT layout = UINT(MulDiv(int(displayDpi), textPercent_, 100));
     HFONT old = font_;
     font_ = CreateFontIndirectW(&message.font);
-    for (TControl* c : controls_) c->ApplyDpi(layout);
+    for (TControl* c : controls_) c->Place(layout);
     if (old) DeleteObject(old);
     LoadIcons();
 
@@ -119,7 +123,7 @@ void TForm::ApplyDpi(UINT dpi, const MessageFont& message, const RECT* suggested
     } else {
         RECT frame{0, 0, DpiScale(desc_.bounds.width, layout), DpiScale(desc_.bounds.height, layout)};
         AdjustWindowRectFor(frame, GetWindowLongW(handle_, GWL_STYLE),
-                            GetWindowLongW(handle_, GWL_EXSTYLE), dpi);
+                            GetWindowLongW(handle_, GWL_EXSTYLE), displayDpi);
         PlaceWithin(frame.right - frame.left, frame.bottom - frame.top);
     }
     InvalidateRect(handle_, nullptr, TRUE);
@@ -273,7 +277,7 @@ void TForm::OnDropFiles(WPARAM wp) {
 
 // Moved to a monitor of another scale: the system suggests a rectangle.
 void TForm::OnDpiChanged(WPARAM wp, LPARAM lp) {
-    ApplyDpi(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+    LayOut(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
 }
 
 // The fonts or the text size may have changed: laid out again if they did.
@@ -284,7 +288,7 @@ void TForm::OnSettingChange() {
     GetObjectW(font_, sizeof b, &b);
     if (now.textPercent != textPercent_ || a.lfHeight != b.lfHeight || a.lfWeight != b.lfWeight ||
         a.lfItalic != b.lfItalic || a.lfCharSet != b.lfCharSet || lstrcmpW(a.lfFaceName, b.lfFaceName) != 0)
-        ApplyDpi(dpi_, now, nullptr);
+        LayOut(dpi_, now, nullptr);
 }
 
 LRESULT TForm::OnCtlColorStatic(HDC dc, HWND from) {

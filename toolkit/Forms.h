@@ -97,9 +97,10 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
-    // Places and sizes the control, and gives it its font, for dpi: the
-    // display's, times the user's text size where that is above the design's.
-    virtual void ApplyDpi(UINT dpi);
+    // Places and sizes the control, and gives it its font, for layoutDpi:
+    // the display's DPI times the user's text size where that is above the
+    // design's.
+    virtual void Place(UINT layoutDpi);
     // Notifications the form passes on to the control that sent them.
     virtual void Command(WORD /*code*/) {}
     virtual HBRUSH CtlColor(HDC /*dc*/) { return nullptr; }
@@ -149,8 +150,8 @@ private:
     void OnSettingChange();
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
     void ArrangeZOrder();
-    void ApplyDpi(UINT dpi, const RECT* suggested);
-    void ApplyDpi(UINT dpi, const MessageFont& message, const RECT* suggested);
+    void LayOut(UINT displayDpi, const RECT* suggested);
+    void LayOut(UINT displayDpi, const MessageFont& message, const RECT* suggested);
     void PlaceWithin(int width, int height);
     void LoadIcons();
     TControl* ControlOf(HWND child) const;

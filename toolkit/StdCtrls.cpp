@@ -7,6 +7,8 @@
 
 namespace tk {
 
+using text::Widen;
+
 namespace {
 
 HFONT CreateFontFrom(const TFontDesc& desc, UINT dpi) {
@@ -45,17 +47,17 @@ Error TButton::Load(const TComponentDesc& desc) {
     return CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, desc);
 }
 
-void TButton::ApplyDpi(UINT dpi) {
+void TButton::Place(UINT layoutDpi) {
     const TBounds& b = Desc().bounds;
     SetFont(Owner.Font());
     RECT text = TextRect(Handle(), Owner.Font(), Desc().text, DT_SINGLELINE);
     // The frame, two pixels at any scale, one of air inside it on each side,
     // scaled, and one more: centring rounds, and a glyph's ink may overhang
     // its cell by a pixel.
-    const int needed = text.right + 2 * (2 + DpiScale(1, dpi)) + 1;
-    const int width = std::max(DpiScale(b.width, dpi), needed);
-    const int right = DpiScale(b.left, dpi) + DpiScale(b.width, dpi);
-    SetWindowPos(Handle(), nullptr, right - width, DpiScale(b.top, dpi), width, DpiScale(b.height, dpi),
+    const int needed = text.right + 2 * (2 + DpiScale(1, layoutDpi)) + 1;
+    const int width = std::max(DpiScale(b.width, layoutDpi), needed);
+    const int right = DpiScale(b.left, layoutDpi) + DpiScale(b.width, layoutDpi);
+    SetWindowPos(Handle(), nullptr, right - width, DpiScale(b.top, layoutDpi), width, DpiScale(b.height, layoutDpi),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -79,22 +81,22 @@ Error TLabel::Load(const TComponentDesc& desc) {
     return CreateHandle(L"STATIC", style, 0, desc);
 }
 
-// A label is as large as its text in its font at dpi; a wrapping one keeps
+// A label is as large as its text in its font at layoutDpi; a wrapping one keeps
 // its width and grows down until every line fits.
-void TLabel::ApplyDpi(UINT dpi) {
+void TLabel::Place(UINT layoutDpi) {
     const TComponentDesc& desc = Desc();
-    HFONT font = desc.font ? CreateFontFrom(*desc.font, dpi) : Owner.Font();
+    HFONT font = desc.font ? CreateFontFrom(*desc.font, layoutDpi) : Owner.Font();
     SetFont(font);
     if (desc.font) {  // the old one goes once the label no longer holds it
         if (ownFont_) DeleteObject(ownFont_);
         ownFont_ = font;
     }
 
-    const int wrapWidth = DpiScale(desc.bounds.width, dpi);
+    const int wrapWidth = DpiScale(desc.bounds.width, layoutDpi);
     RECT r = TextRect(Handle(), font, desc.text,
                       DT_NOPREFIX | DT_EXPANDTABS | (desc.wordWrap ? DT_WORDBREAK : 0),
                       desc.wordWrap ? wrapWidth : 0);
-    SetWindowPos(Handle(), nullptr, DpiScale(desc.bounds.left, dpi), DpiScale(desc.bounds.top, dpi),
+    SetWindowPos(Handle(), nullptr, DpiScale(desc.bounds.left, layoutDpi), DpiScale(desc.bounds.top, layoutDpi),
                  desc.wordWrap ? wrapWidth : int(r.right), r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -17,7 +17,7 @@ public:
     Error Load(const TComponentDesc& desc) override;
     // As designed; wider, keeping its right edge, where the caption would
     // not fit inside at the user's font and scale.
-    void ApplyDpi(UINT dpi) override;
+    void Place(UINT layoutDpi) override;
     void Command(WORD code) override;
 
     TNotifyEvent OnClick = nullptr;
@@ -28,7 +28,7 @@ public:
     using TControl::TControl;
     ~TLabel() override;
     Error Load(const TComponentDesc& desc) override;
-    void ApplyDpi(UINT dpi) override;
+    void Place(UINT layoutDpi) override;
     HBRUSH CtlColor(HDC dc) override;
     HFONT OwnFont() const { return ownFont_; }
 

@@ -102,7 +102,7 @@ void TForm1::btnRunClick(tk::TObject*) {
             "и цифры.");
     case launch::Problem::PathTooLong:
         return Warn("Путь к образу диска слишком длинный: ps2client передаёт приставке не больше " +
-                    tk::Decimal(launch::kMaxImagePathBytes) +
+                    text::Decimal(launch::kMaxImagePathBytes) +
                     " символов пути, а короткого имени, которое уложилось бы в этот предел, "
                     "у этого файла нет.\n\n"
                     "Переместите образ в папку с более коротким путём.");
@@ -111,7 +111,7 @@ void TForm1::btnRunClick(tk::TObject*) {
         break;
     case launch::Problem::NoEmulator: {
         std::string folders;
-        for (const std::wstring& folder : plan.searched) folders += "\n" + tk::Narrow(folder);
+        for (const std::string& folder : plan.searched) folders += "\n" + folder;
         return Warn("Не найден файл korvane.elf. ps2client отдаёт его приставке из своей рабочей "
                     "папки; положите korvane.elf рядом с run-korvane.exe.\n\nГде он искался:" +
                     folders);
@@ -122,7 +122,7 @@ void TForm1::btnRunClick(tk::TObject*) {
 
 void TForm1::Button1Click(tk::TObject*) {
     MessageBoxW(Handle(),
-                tk::Widen(PRODUCT_DESCRIPTION "\nВерсия " PRODUCT_VERSION "\n\n" PRODUCT_CREDIT)
+                text::Widen(PRODUCT_DESCRIPTION "\nВерсия " PRODUCT_VERSION "\n\n" PRODUCT_CREDIT)
                     .c_str(),
                 L"О программе", MB_OK | MB_ICONINFORMATION);
 }

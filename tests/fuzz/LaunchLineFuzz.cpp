@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (path.find('\0') != std::string::npos) return -1;
 
     // Every full path ps2client is given names the file Windows means.
-    std::string full = launch::MakeFull(R"(C:\Start)", path), plain;
-    if (launch::PlainPath(full, plain) &&
-        testing_support::Ps2clientOpens(launch::HostPath(plain)) != testing_support::ForwardSlashes(plain))
+    std::string full = launch::MakeFull(R"(C:\Start)", path);
+    if (std::optional<std::string> plain = launch::PlainPath(full);
+        plain && testing_support::Ps2clientOpens(launch::HostPath(*plain)) != testing_support::ForwardSlashes(*plain))
         abort();
 
     launch::Address address = launch::CheckAddress(typed);

@@ -154,11 +154,11 @@ TEST(HostPath, Ps2clientOpensTheSameFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.full);
-        std::string plain;
-        ASSERT_EQ(launch::PlainPath(c.full, plain), c.plain != nullptr);
+        std::optional<std::string> plain = launch::PlainPath(c.full);
+        ASSERT_EQ(plain.has_value(), c.plain != nullptr);
         if (!c.plain) continue;
-        EXPECT_EQ(plain, c.plain);
-        std::string sent = launch::HostPath(plain);
+        EXPECT_EQ(*plain, c.plain);
+        std::string sent = launch::HostPath(*plain);
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(Ps2clientOpens(sent), c.opened);
     }

@@ -40,13 +40,13 @@ TEST(SystemParser, AgreesWithTheBuilderOnHostileInput) {
                                              std::to_wstring(round % 256) + L" "
                                        : random();
         std::wstring path = random();
-        launch::Address address = launch::CheckAddress(tk::Narrow(typed));
+        launch::Address address = launch::CheckAddress(text::Narrow(typed));
         if (address.problem != launch::AddressProblem::None) continue;
         ++accepted;
-        std::wstring line = tk::Widen(launch::BuildCommandLine(address.text, tk::Narrow(path)));
-        std::vector<std::wstring> expected = {L"ps2client.exe", L"-h", tk::Widen(address.text), L"execee",
+        std::wstring line = text::Widen(launch::BuildCommandLine(address.text, text::Narrow(path)));
+        std::vector<std::wstring> expected = {L"ps2client.exe", L"-h", text::Widen(address.text), L"execee",
                                               L"host:/korvane.elf", L"-cdimage=host:" + path};
-        ASSERT_EQ(SystemArgv(line), expected) << tk::Narrow(line);
+        ASSERT_EQ(SystemArgv(line), expected) << text::Narrow(line);
     }
     EXPECT_GT(accepted, 5000) << "most generated cases should reach the parser";
 }

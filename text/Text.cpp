@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-namespace tk {
+namespace text {
 
 std::wstring Widen(std::string_view utf8) {
     std::wstring out;
@@ -29,4 +29,4 @@ std::string Decimal(unsigned long value) {
     return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-}  // namespace tk
+}  // namespace text

@@ -1,11 +1,12 @@
-// The toolkit keeps text as UTF-8; Windows speaks UTF-16.
+// Text as the program keeps it (UTF-8) and as Windows takes it (UTF-16),
+// converted at the edge; the launch rules and the toolkit both use it.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tk {
+namespace text {
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
@@ -25,4 +26,4 @@ std::vector<std::basic_string_view<C>> Split(std::basic_string_view<C> text, C s
     }
 }
 
-}  // namespace tk
+}  // namespace text
