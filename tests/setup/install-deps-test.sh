@@ -2,6 +2,9 @@
 # The set-up's decision, with stub apt-get, dpkg, sudo and friends on PATH:
 # nothing on this machine is installed or changed.
 set -euo pipefail
+# Each case sets what it asks for: one asked for by the caller (as the
+# README suggests, to force the emulated lane) must not reach the others.
+unset KORVANE_EMULATE_I386
 script=$(realpath "$(dirname "$0")/../../scripts/install-deps.sh")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -5,7 +5,6 @@
 
 namespace {
 
-const std::wstring kRun = L"Запустить";
 const std::wstring kUnreadable =
     L"В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
     L"а короткого имени у этого файла нет.";
@@ -13,17 +12,14 @@ const std::wstring kUnreadable =
 // A file under a Cyrillic folder in the sandbox, holding its own name.
 std::wstring MakeImage(const Sandbox& box, const std::wstring& folder, const std::wstring& name) {
     std::wstring dir = box.Dir() + L"\\" + folder;
-    CreateDirectoryW(dir.c_str(), nullptr);
+    MakeFolder(dir);
     std::wstring path = dir + L"\\" + name;
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    fputs(Utf8(path).c_str(), f);
-    fclose(f);
-    return path;
+    return MakeFile(path, Utf8(path));
 }
 
 void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path) {
     ASSERT_TRUE(Type(app.PathEdit(), path));
-    Click(app.Button(kRun));
+    Click(app.Button(design::kRun));
     HWND message = app.WaitMessageBox();
     ASSERT_TRUE(message) << Utf8(path);
     EXPECT_EQ(MessageText(message).rfind(kUnreadable, 0), 0u) << Utf8(MessageText(message));
@@ -40,7 +36,7 @@ TEST_F(Cp1251, CyrillicPathArrivesIntact) {
     Launcher app(box.Launcher());
     const std::wstring path = L"C:\\Игры\\Ёжик в тумане.bin";
     ASSERT_TRUE(Type(app.PathEdit(), path));
-    Click(app.Button(kRun));
+    Click(app.Button(design::kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].acp, 1251u);
@@ -64,7 +60,7 @@ TEST_F(Cp1252, CyrillicPathGoesByItsShortName) {
     const std::wstring image = MakeImage(box, L"Игры", L"образ диска.bin");
     Launcher app(box.Launcher());
     ASSERT_TRUE(Type(app.PathEdit(), image));
-    Click(app.Button(kRun));
+    Click(app.Button(design::kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].argv.size(), 6u);

@@ -7,9 +7,8 @@
 
 namespace {
 
-const std::wstring kWindowTitle = L"Run  korvane";
-const std::wstring kRun = L"Запустить";
-const std::wstring kAbout = L"О программе";
+using design::kAbout;
+using design::kRun;
 
 std::vector<std::string> Argv(const std::string& address, const std::wstring& path) {
     return {"ps2client.exe", "-h", address, "execee", "host:/korvane.elf", Ansi(L"-cdimage=host:" + path)};
@@ -21,59 +20,45 @@ TEST_F(LauncherTest, WindowAsTheUserSeesIt) {
     Sandbox box(L"layout");
     Launcher app(box.Launcher());
     HWND w = app.Window();
-    EXPECT_EQ(TextOf(w), kWindowTitle);
+    EXPECT_EQ(TextOf(w), design::kTitle);
     RECT frame, client;
     GetWindowRect(w, &frame);
     GetClientRect(w, &client);
-    EXPECT_EQ(frame.left, 431);
-    EXPECT_EQ(frame.top, 279);
-    EXPECT_EQ(client.right, 291);
-    EXPECT_EQ(client.bottom, 277);
+    EXPECT_EQ(frame.left, design::kCorner.x);
+    EXPECT_EQ(frame.top, design::kCorner.y);
+    EXPECT_EQ(client.right, design::kClient.cx);
+    EXPECT_EQ(client.bottom, design::kClient.cy);
 
-    struct Expected {
-        POINT at;
-        const wchar_t* cls;
-        RECT rect;
-        const wchar_t* text;
-    };
-    const Expected controls[] = {
-        {{10, 75}, L"Edit", {8, 72, 280, 93}, L""},
-        {{130, 10}, L"Edit", {128, 8, 280, 29}, L"192.168.0.10"},
-        {{210, 107}, L"Button", {205, 104, 280, 129}, L"Запустить"},
-        {{130, 107}, L"Button", {128, 104, 203, 129}, L"Открыть"},
-        {{210, 250}, L"Button", {208, 248, 283, 273}, L"О программе"},
-    };
-    for (const auto& c : controls) {
-        HWND child = app.ChildAt(c.at.x, c.at.y);
+    for (const design::Control& c :
+         {design::kPathField, design::kAddressField, design::kRunButton, design::kOpenButton, design::kAboutButton}) {
+        HWND child = app.Child(c);
         ASSERT_TRUE(child) << Utf8(c.text);
         EXPECT_EQ(ClassOf(child), c.cls);
         EXPECT_EQ(TextOf(child), c.text);
-        RECT r;
-        GetWindowRect(child, &r);
-        MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        RECT r = PlaceOf(child);
         // A button whose caption needs more room grows to its left (Wine 10
         // measures About's a pixel wider); how far is the scale suite's check.
-        RECT design = c.rect;
-        if (c.cls == std::wstring(L"Button")) design.left = std::min(design.left, r.left);
-        EXPECT_TRUE(EqualRect(&r, &design)) << Utf8(c.text) << " at " << r.left << "," << r.top << " "
+        RECT expected{c.bounds.left, c.bounds.top, c.bounds.left + c.bounds.right, c.bounds.top + c.bounds.bottom};
+        if (c.look == design::Look::Button) expected.left = std::min(expected.left, r.left);
+        EXPECT_TRUE(EqualRect(&r, &expected)) << Utf8(c.text) << " at " << r.left << "," << r.top << " "
                                             << r.right << "," << r.bottom;
     }
 
     // The warning is red, and tall enough for every line of its text.
-    HWND warning = app.ChildAt(140, 150);
+    HWND warning = app.Child(design::kWarningLabel);
     ASSERT_EQ(ClassOf(warning), L"Static");
     std::wstring text = TextOf(warning);
-    EXPECT_EQ(text, L"Программа работать не будет, если в пути к образу диска будут встречаться русские символы");
+    EXPECT_EQ(text, design::kWarning);
     // Laid out in Arial at 19 px, the text needs some lines; the last of
     // them must be drawn, in red, inside the label.
     RECT lr;
     GetWindowRect(warning, &lr);
-    EXPECT_EQ(lr.right - lr.left, 273);
-    HFONT arial = CreateFontW(-19, 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
+    EXPECT_EQ(lr.right - lr.left, design::kWarningLabel.bounds.right);
+    HFONT arial = CreateFontW(-design::kWarningFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
                               VARIABLE_PITCH, L"Arial");
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, arial);
-    RECT need{0, 0, 273, 0};
+    RECT need{0, 0, design::kWarningLabel.bounds.right, 0};
     DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     TEXTMETRICW tm;
     GetTextMetricsW(dc, &tm);
@@ -106,7 +91,7 @@ TEST_F(LauncherTest, KeyboardFollowsTabOrderAndEnterPressesOnlyButtons) {
     Launcher app(box.Launcher());
     HWND path = app.PathEdit(), address = app.AddressEdit();
     EXPECT_EQ(app.Focus(), path) << "focus starts in the path field";
-    const HWND order[] = {app.Button(kRun), app.Button(L"Открыть"), address, app.Button(kAbout), path};
+    const HWND order[] = {app.Button(kRun), app.Button(design::kOpen), address, app.Button(kAbout), path};
     auto focusReaches = [&](HWND control) { return WaitUntil([&] { return app.Focus() == control; }); };
     for (HWND next : order) {
         Key(VK_TAB);
@@ -245,7 +230,7 @@ TEST_F(LauncherTest, RefusedAddressesStartNothing) {
         Click(app.Button(kRun));
         HWND message = app.WaitMessageBox();
         ASSERT_TRUE(message) << Utf8(c.typed);
-        EXPECT_EQ(TextOf(message), kWindowTitle);
+        EXPECT_EQ(TextOf(message), design::kTitle);
         EXPECT_EQ(MessageText(message), c.message);
         Dismiss(message);
         EXPECT_EQ(TextOf(app.AddressEdit()), c.typed) << "the field is left as typed";
@@ -336,9 +321,7 @@ TEST_F(LauncherTest, Ps2clientOnPathIsFoundOnlyByAbsoluteEntries) {
 
 TEST_F(LauncherTest, Ps2clientThatIsNoProgramIsReported) {
     Sandbox box(L"notaprogram", /*withStandin=*/false);
-    FILE* f = _wfopen((box.Dir() + L"\\ps2client.exe").c_str(), L"wb");
-    fputs("not a program", f);
-    fclose(f);
+    MakeFile(box.Dir() + L"\\ps2client.exe", "not a program");
     Launcher app(box.Launcher());
     Click(app.Button(kRun));
     HWND message = app.WaitMessageBox();
@@ -358,7 +341,7 @@ TEST_F(LauncherTest, AboutShowsTheProgramAndChangesNothing) {
     std::wstring text = MessageText(about);
     EXPECT_NE(text.find(L"Программа для запуска эмулятора korvane"), std::wstring::npos);
     EXPECT_NE(text.find(L"0.0.0.0"), std::wstring::npos);
-    EXPECT_NE(text.find(TextOf(app.ChildAt(108, 262))), std::wstring::npos) << "the credit line";
+    EXPECT_NE(text.find(TextOf(app.Child(design::kCreditLabel))), std::wstring::npos) << "the credit line";
     Dismiss(about);
     EXPECT_EQ(TextOf(app.PathEdit()), L"D:\\x.img");
     EXPECT_EQ(TextOf(app.AddressEdit()), L"192.168.0.10");

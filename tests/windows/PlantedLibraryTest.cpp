@@ -65,14 +65,14 @@ TEST_F(PlantedLibraries, NoneLoadsThroughOpenDropAboutAndRun) {
     EXPECT_EQ(Loaded(box), "") << "by the drop";
 
     // About.
-    Click(app.Button(L"О программе"));
+    Click(app.Button(design::kAbout));
     HWND about = app.WaitMessageBox();
     EXPECT_EQ(Loaded(box), "") << "by About";
     ASSERT_TRUE(about);
     Dismiss(about);
 
     // Run.
-    Click(app.Button(L"Запустить"));
+    Click(app.Button(design::kRun));
     auto calls = box.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_FALSE(calls[0].argv.empty());

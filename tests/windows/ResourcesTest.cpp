@@ -2,6 +2,7 @@
 // group, the version block, the manifest, the PE header and the imports.
 // Reads both the shipped 32-bit file and the 64-bit one.
 #include "Driver.h"
+#include "PeFile.h"
 #include "Product.h"
 
 #include <gtest/gtest.h>

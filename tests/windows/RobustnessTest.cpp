@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::wstring kRun = L"Запустить";
-const std::wstring kAbout = L"О программе";
+using design::kAbout;
+using design::kRun;
 
 void SetText(HWND edit, const std::wstring& text) {
     SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));  // as pasted

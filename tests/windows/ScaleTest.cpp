@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "Driver.h"
 #include "Screen.h"
+#include "UserSetting.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,37 +14,6 @@
 #include <vector>
 
 namespace {
-
-// A setting of the prefix's user, read by every process Wine starts from
-// now on (here the message font); the earlier value, or none, again
-// afterwards.
-class UserSetting {
-public:
-    UserSetting(const wchar_t* key, const wchar_t* name, DWORD type, const void* data, DWORD size)
-        : key_(key), name_(name) {
-        DWORD savedSize = 0;
-        had_ = RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY, &savedType_, nullptr, &savedSize) ==
-               ERROR_SUCCESS;
-        saved_.resize(savedSize);
-        if (had_) RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY, nullptr, saved_.data(), &savedSize);
-        RegSetKeyValueW(HKEY_CURRENT_USER, key, name, type, data, size);
-    }
-    ~UserSetting() {
-        if (had_)
-            RegSetKeyValueW(HKEY_CURRENT_USER, key_, name_, savedType_, saved_.data(), DWORD(saved_.size()));
-        else
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, key_, name_);
-    }
-    UserSetting(const UserSetting&) = delete;
-    UserSetting& operator=(const UserSetting&) = delete;
-
-private:
-    const wchar_t* key_;
-    const wchar_t* name_;
-    bool had_ = false;
-    DWORD savedType_ = 0;
-    std::vector<BYTE> saved_;
-};
 
 int Scale(int v, UINT dpi) { return MulDiv(v, int(dpi), 96); }
 
@@ -74,33 +44,13 @@ LOGFONTW SegoeStandIn(UINT dpi, int percent = 100) {
     return font;
 }
 
-enum class Look { Label, Warning, Button, Edit };
-
-struct Control {
-    const wchar_t* cls;
-    const wchar_t* text;
-    RECT design;  // left, top, width, height at 96 DPI
-    Look look;
-};
-
-// Every control of the window; a label's size follows its text.
-const Control kControls[] = {
-    {L"Edit", L"", {8, 72, 272, 21}, Look::Edit},
-    {L"Edit", L"192.168.0.10", {128, 8, 152, 21}, Look::Edit},
-    {L"Button", L"Запустить", {205, 104, 75, 25}, Look::Button},
-    {L"Button", L"Открыть", {128, 104, 75, 25}, Look::Button},
-    {L"Button", L"О программе", {208, 248, 75, 25}, Look::Button},
-    {L"Static", L"IP-адрес приставки", {16, 15, 0, 0}, Look::Label},
-    {L"Static", L"Путь к образу диска", {16, 48, 0, 0}, Look::Label},
-    {L"Static", L"Программа работать не будет, если в пути к образу диска будут встречаться русские символы",
-     {8, 144, 273, 0}, Look::Warning},
-    {L"Static", nullptr /* the credit line */, {104, 256, 0, 0}, Look::Label},
-};
+using design::kControls;
+using design::Look;
 
 // dpi is the display's; layout, the display's times the text size.
 HFONT FontFor(Look look, UINT dpi, UINT layout, const Font& message) {
     if (look == Look::Warning)
-        return CreateFontW(-Scale(19, layout), 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
+        return CreateFontW(-Scale(design::kWarningFontHeight, layout), 0, 0, 0, FW_NORMAL, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, DRAFT_QUALITY,
                            VARIABLE_PITCH, L"Arial");
     if (message.standIn) {
         LOGFONTW font = SegoeStandIn(dpi, std::max(message.percent, message.textSetting));
@@ -195,13 +145,6 @@ SIZE Measured(const std::wstring& text, Look look, UINT dpi, UINT layout, const 
     return {r.right, r.bottom};
 }
 
-RECT ClientRectOf(HWND child, HWND parent) {
-    RECT r;
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 std::string Describe(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
            std::to_string(r.bottom - r.top);
@@ -242,13 +185,13 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     // Its corner where designed, unless that would reach past the screen's
     // work area: then moved back inside.
-    EXPECT_EQ(frame.left, std::min(431L, work.right - (frame.right - frame.left)));
-    EXPECT_EQ(frame.top, std::min(279L, work.bottom - (frame.bottom - frame.top)));
+    EXPECT_EQ(frame.left, std::min(design::kCorner.x, work.right - (frame.right - frame.left)));
+    EXPECT_EQ(frame.top, std::min(design::kCorner.y, work.bottom - (frame.bottom - frame.top)));
     EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
                 frame.bottom <= work.bottom)
         << "inside the work area: " << Describe(frame);
-    EXPECT_EQ(client.right, Scale(291, layout));
-    EXPECT_EQ(client.bottom, Scale(277, layout));
+    EXPECT_EQ(client.right, Scale(design::kClient.cx, layout));
+    EXPECT_EQ(client.bottom, Scale(design::kClient.cy, layout));
 
     std::vector<HWND> children;
     for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -260,25 +203,25 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     ClientToScreen(w, &origin);
     const POINT offset{origin.x - frame.left, origin.y - frame.top};  // client to capture
     std::vector<RECT> placed;
-    for (const Control& c : kControls) {
+    for (const design::Control& c : kControls) {
         // A button keeps its right edge; the rest their left.
         const bool button = c.look == Look::Button;
         auto found = std::find_if(children.begin(), children.end(), [&](HWND h) {
-            RECT r = ClientRectOf(h, w);
-            return ClassOf(h) == c.cls && r.top == Scale(c.design.top, layout) &&
-                   (button ? r.right == Scale(c.design.left, layout) + Scale(c.design.right, layout)
-                          : r.left == Scale(c.design.left, layout));
+            RECT r = PlaceOf(h);
+            return ClassOf(h) == c.cls && r.top == Scale(c.bounds.top, layout) &&
+                   (button ? r.right == Scale(c.bounds.left, layout) + Scale(c.bounds.right, layout)
+                          : r.left == Scale(c.bounds.left, layout));
         });
-        ASSERT_NE(found, children.end()) << Utf8(c.cls) << " at " << c.design.left << "," << c.design.top;
+        ASSERT_NE(found, children.end()) << Utf8(c.cls) << " at " << c.bounds.left << "," << c.bounds.top;
         const std::wstring text = TextOf(*found);
         if (c.text) EXPECT_EQ(text, c.text);
         SCOPED_TRACE(Utf8(text));
-        RECT r = ClientRectOf(*found, w);
+        RECT r = PlaceOf(*found);
         placed.push_back(r);
         EXPECT_TRUE(r.right <= client.right && r.bottom <= client.bottom) << "inside the window: " << Describe(r);
-        if (c.design.right && !button) EXPECT_EQ(r.right - r.left, Scale(c.design.right, layout)) << Describe(r);
-        if (button) EXPECT_GE(r.right - r.left, Scale(c.design.right, layout)) << Describe(r);
-        if (c.design.bottom) EXPECT_EQ(r.bottom - r.top, Scale(c.design.bottom, layout)) << Describe(r);
+        if (c.bounds.right && !button) EXPECT_EQ(r.right - r.left, Scale(c.bounds.right, layout)) << Describe(r);
+        if (button) EXPECT_GE(r.right - r.left, Scale(c.bounds.right, layout)) << Describe(r);
+        if (c.bounds.bottom) EXPECT_EQ(r.bottom - r.top, Scale(c.bounds.bottom, layout)) << Describe(r);
         if (text.empty()) continue;
 
         // What is drawn: the whole text, as large as the scaled font makes it.
@@ -304,7 +247,7 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
             EXPECT_GT(drawn.left, area.left) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
             EXPECT_LT(drawn.right, area.right) << "touches the frame: drawn " << Describe(drawn) << " in " << Describe(area);
             // Grown only as far as the caption needs: its frame and a little air.
-            if (r.right - r.left > Scale(c.design.right, layout))
+            if (r.right - r.left > Scale(c.bounds.right, layout))
                 EXPECT_LE(r.right - r.left, measured.cx + 4 + Scale(4, layout)) << "grown too far: " << Describe(r);
         }
         EXPECT_NEAR(drawn.bottom - drawn.top, expected.bottom - expected.top, 1) << "drawn " << Describe(drawn);
@@ -322,7 +265,7 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     HWND path = *std::find_if(children.begin(), children.end(),
                               [](HWND h) { return ClassOf(h) == L"Edit" && TextOf(h).empty(); });
     ASSERT_TRUE(Type(path, L"C:\\Games\\image.bin"));
-    Click(app.Button(L"Запустить"));
+    Click(app.Button(design::kRun));
     auto calls = box.WaitForCalls(1);
     if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);
     ASSERT_EQ(calls.size(), 1u);

@@ -1,0 +1,14 @@
+// Files the tests make, read and remove.
+#pragma once
+
+#include <string>
+
+// The whole file; empty when it cannot be read.
+std::string Slurp(const std::wstring& path);
+// Writes content to path (throws if it cannot); returns path.
+std::wstring MakeFile(const std::wstring& path, const std::string& content);
+void MakeFolder(const std::wstring& path);
+// Deletes a folder and everything below it.
+void RemoveTree(const std::wstring& dir);
+// Copies a file (throws if it cannot).
+void CopyTo(const std::wstring& from, const std::wstring& to);
