@@ -16,6 +16,20 @@ namespace {
 
 // ---- what the system is asked, each question converting at its edge ----
 
+// What a call that fills a buffer of UTF-16 gives, in UTF-8. Such calls
+// answer with the length they wrote, or with the size they need where the
+// buffer was too small; 0 where there is nothing to give.
+template <class Fill>  // DWORD fill(wchar_t* buffer, DWORD size)
+std::string Filled(Fill fill) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = fill(buffer.data(), DWORD(buffer.size()));
+        const bool fitted = n < buffer.size();
+        buffer.resize(n);
+        if (fitted) return Narrow(buffer);
+    }
+}
+
 // A path as ps2client reads it, in the ANSI code page: whether every
 // character arrives as it is (none replaced, no best-fit look-alike), and
 // in how many bytes.
@@ -38,32 +52,20 @@ AsRead InCodePage(std::string_view path) {
 // The short 8.3 form of an existing path; none where the system has none.
 std::optional<std::string> ShortPathOf(std::string_view path) {
     const std::wstring wide = Widen(path);
-    std::wstring out(GetShortPathNameW(wide.c_str(), nullptr, 0), L'\0');
-    if (out.empty()) return std::nullopt;
-    DWORD n = GetShortPathNameW(wide.c_str(), out.data(), DWORD(out.size()));
-    if (n == 0 || n >= out.size()) return std::nullopt;
-    out.resize(n);
-    return Narrow(out);
-}
-
-std::string SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT)) {
-    wchar_t buffer[MAX_PATH];
-    UINT n = get(buffer, MAX_PATH);
-    return n && n < MAX_PATH ? Narrow({buffer, n}) : std::string();
-}
-
-std::string Environment(const wchar_t* name) {
-    std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), DWORD(value.size())));
-    return Narrow(value);
+    if (std::string found = Filled([&](wchar_t* b, DWORD n) { return GetShortPathNameW(wide.c_str(), b, n); });
+        !found.empty())
+        return found;
+    return std::nullopt;
 }
 
 // Where a program named without a folder is taken from: this program's own
 // folder, then the system folders, then the absolute folders on PATH; never
 // the current folder, which the open dialog moves to wherever images lie.
 std::string FindProgram(const wchar_t* fileName, const Places& places) {
-    const std::string folders = places.ownFolder + ';' + SystemFolder(GetSystemDirectoryW) + ';' +
-                                SystemFolder(GetWindowsDirectoryW) + ';' + Environment(L"PATH");
+    const std::string folders =
+        places.ownFolder + ';' + Filled([](wchar_t* b, DWORD n) { return GetSystemDirectoryW(b, n); }) + ';' +
+        Filled([](wchar_t* b, DWORD n) { return GetWindowsDirectoryW(b, n); }) + ';' +
+        Filled([](wchar_t* b, DWORD n) { return GetEnvironmentVariableW(L"PATH", b, n); });
     // Only full folders: an empty or relative entry would mean the current
     // folder again.
     std::string dirs;
@@ -73,24 +75,41 @@ std::string FindProgram(const wchar_t* fileName, const Places& places) {
         dirs += dir;
     }
     if (dirs.empty()) return {};
-
     const std::wstring searched = Widen(dirs);
-    std::wstring found(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD len = SearchPathW(searched.c_str(), fileName, nullptr, DWORD(found.size()), found.data(),
-                                nullptr);
-        if (len == 0) return {};
-        bool fitted = len < found.size();
-        found.resize(len);
-        if (fitted) return Narrow(found);
-    }
+    return Filled(
+        [&](wchar_t* b, DWORD n) { return SearchPathW(searched.c_str(), fileName, nullptr, n, b, nullptr); });
 }
 
-bool HoldsFile(std::string folder, std::string_view name) {
+// A file as ps2client would be served it: whether there is one (not
+// nothing, not a folder, not a share out of reach), its size, and its first
+// bytes where it can be read.
+struct Found {
+    bool file = false;
+    unsigned long long size = 0;
+    std::optional<std::string> head;
+};
+
+Found Look(std::string_view path) {
+    const std::wstring wide = Widen(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    Found found{true, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow, std::nullopt};
+    const DWORD shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, shared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return found;
+    char head[kSignatureBytes];
+    DWORD n = 0;
+    if (ReadFile(file, head, sizeof head, &n, nullptr)) found.head.emplace(head, n);
+    CloseHandle(file);
+    return found;
+}
+
+std::string InFolder(std::string folder, std::string_view name) {
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    folder += name;
-    DWORD attributes = GetFileAttributesW(Widen(folder).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return folder += name;
 }
 
 bool SameFolder(std::string_view a, std::string_view b) {
@@ -100,18 +119,15 @@ bool SameFolder(std::string_view a, std::string_view b) {
 }
 
 std::string CurrentFolder() {
-    std::wstring out(GetCurrentDirectoryW(0, nullptr), L'\0');
-    out.resize(GetCurrentDirectoryW(DWORD(out.size()), out.data()));
-    return Narrow(out);
+    return Filled([](wchar_t* b, DWORD n) { return GetCurrentDirectoryW(n, b); });
 }
 
 std::string OwnFolder() {
-    std::wstring self(MAX_PATH, L'\0');
-    DWORD n;
-    while ((n = GetModuleFileNameW(nullptr, self.data(), DWORD(self.size()))) == self.size())
-        self.resize(self.size() * 2);
-    self.resize(n);
-    return FolderOf(Narrow(self));
+    // It cuts a name too long for the buffer short, and says it filled it.
+    return FolderOf(Filled([](wchar_t* b, DWORD n) {
+        const DWORD got = GetModuleFileNameW(nullptr, b, n);
+        return got == n ? 2 * n : got;
+    }));
 }
 
 // ---- the steps of Prepare ----
@@ -122,43 +138,67 @@ bool Carried(const AsRead& path) { return path.intact && path.bytes <= kMaxImage
 // could not carry that, its short name by the same rules; or why neither.
 struct Sent {
     std::string path;
+    std::string file;  // the file that path names, as a plain path
     Problem problem = Problem::None;
 };
 
 Sent SentForm(std::string_view full, std::string_view plain) {
     std::string longForm = HostPath(plain);
     const AsRead asLong = InCodePage(longForm);
-    if (Carried(asLong)) return {std::move(longForm)};
+    if (Carried(asLong)) return {std::move(longForm), std::string(plain)};
     std::optional<std::string> shortPlain;
     if (std::optional<std::string> shortName = ShortPathOf(full)) shortPlain = PlainPath(*shortName);
     if (shortPlain) {
         std::string shortForm = HostPath(*shortPlain);
         const AsRead asShort = InCodePage(shortForm);
-        if (Carried(asShort)) return {std::move(shortForm)};
-        if (asShort.intact) return {{}, Problem::PathTooLong};
+        if (Carried(asShort)) return {std::move(shortForm), std::move(*shortPlain)};
+        if (asShort.intact) return {{}, {}, Problem::PathTooLong};
     }
-    return {{}, asLong.intact ? Problem::PathTooLong : Problem::PathUnreadable};
+    return {{}, {}, asLong.intact ? Problem::PathTooLong : Problem::PathUnreadable};
+}
+
+// The image as it will be served, unless it can never be one: no file, an
+// empty one, or the archive it was downloaded in. The empty path names no
+// image at all, and goes as it is.
+Problem CheckImage(std::string_view file) {
+    if (file.empty()) return Problem::None;
+    const Found image = Look(file);
+    if (!image.file) return Problem::ImageMissing;
+    if (image.size == 0) return Problem::ImageEmpty;
+    if (image.head && IsArchive(*image.head)) return Problem::ImageIsArchive;
+    return Problem::None;
 }
 
 // ps2client serves host:/korvane.elf from its working folder: the first of
-// these that holds it. Every folder looked in is added to searched.
-std::string EmulatorFolder(const Places& places, std::string_view program, std::string_view image,
-                           std::vector<std::string>& searched) {
-    const std::string candidates[] = {places.startFolder, places.ownFolder, FolderOf(program),
+// these that holds it, unless what it holds is no program the console can
+// load (a web page saved under its name). Leaves in plan that folder, or
+// the folders looked in, or the file refused.
+Problem PlaceEmulator(const Places& places, std::string_view image, Plan& plan) {
+    const std::string candidates[] = {places.startFolder, places.ownFolder, FolderOf(plan.launch.program),
                                       FolderOf(image)};
     for (const std::string& folder : candidates) {
-        if (folder.empty() || std::any_of(searched.begin(), searched.end(),
+        if (folder.empty() || std::any_of(plan.searched.begin(), plan.searched.end(),
                                           [&](const std::string& s) { return SameFolder(s, folder); }))
             continue;
-        searched.push_back(folder);
-        if (HoldsFile(folder, kEmulatorFile)) return folder;
+        plan.searched.push_back(folder);
+        const Found elf = Look(InFolder(folder, kEmulatorFile));
+        if (!elf.file) continue;
+        plan.searched.clear();
+        // One that cannot be read is left to ps2client.
+        if (elf.head && !IsElf(*elf.head)) {
+            plan.file = InFolder(folder, kEmulatorFile);
+            return Problem::EmulatorNotElf;
+        }
+        plan.launch.folder = folder;
+        return Problem::None;
     }
-    return {};
+    return Problem::NoEmulator;
 }
 
-Plan Refused(Problem problem) {
+Plan Refused(Problem problem, std::string file = {}) {
     Plan plan;
     plan.problem = problem;
+    plan.file = std::move(file);
     return plan;
 }
 
@@ -181,16 +221,12 @@ Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Pl
     if (!image) return Refused(Problem::PathIsDevice);
     const Sent sent = SentForm(full, *image);
     if (sent.problem != Problem::None) return Refused(sent.problem);
+    if (Problem problem = CheckImage(sent.file); problem != Problem::None) return Refused(problem, *image);
 
     Plan plan;
     plan.launch.program = FindProgram(L"ps2client.exe", places);
     if (plan.launch.program.empty()) return Refused(Problem::NoPs2client);
-    plan.launch.folder = EmulatorFolder(places, plan.launch.program, *image, plan.searched);
-    if (plan.launch.folder.empty()) {
-        plan.problem = Problem::NoEmulator;
-        return plan;
-    }
-    plan.searched.clear();
+    if ((plan.problem = PlaceEmulator(places, *image, plan)) != Problem::None) return plan;
     plan.launch.commandLine = BuildCommandLine(address.text, sent.path);
     return plan;
 }

@@ -18,8 +18,12 @@ enum class Problem {
     PathIsDevice,             // a device, not a file ps2client could open
     PathUnreadable,           // outside the code page, and no short name to go by
     PathTooLong,              // over ps2client's packet, and no short name that fits
+    ImageMissing,             // no file there: nothing, a folder, a share out of reach
+    ImageEmpty,               // 0 bytes
+    ImageIsArchive,           // the archive it came in, not the image inside
     NoPs2client,
     NoEmulator,               // korvane.elf in none of the folders looked in
+    EmulatorNotElf,           // the korvane.elf that would be served is no program
 };
 
 // Text here is UTF-8, as the launch rules take it; it becomes the system's
@@ -34,6 +38,7 @@ struct Launch {
 struct Plan {
     Problem problem = Problem::None;
     Launch launch;                      // when there is no problem
+    std::string file;                   // the image or korvane.elf a refusal is about
     std::vector<std::string> searched;  // NoEmulator: the folders looked in
 };
 

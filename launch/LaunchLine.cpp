@@ -159,6 +159,15 @@ std::string MakeFull(std::string_view folder, std::string_view path) {
     return full;
 }
 
+bool IsArchive(std::string_view head) {
+    using namespace std::string_view_literals;
+    for (std::string_view magic : {"PK\x03\x04"sv, "7z\xBC\xAF\x27\x1C"sv, "Rar!\x1A\x07"sv})
+        if (head.substr(0, magic.size()) == magic) return true;
+    return false;
+}
+
+bool IsElf(std::string_view head) { return head.substr(0, 4) == "\x7F" "ELF"; }
+
 std::string FolderOf(std::string_view path) {
     size_t last = path.find_last_of("\\/");
     if (last == std::string_view::npos) return {};

@@ -74,6 +74,16 @@ bool IsFullPath(std::string_view path);
 // are resolved. A full or empty path comes back as it is.
 std::string MakeFull(std::string_view folder, std::string_view path);
 
+// What a file's first bytes say of it: enough of them to tell an image from
+// what can never be one.
+constexpr size_t kSignatureBytes = 8;
+
+// A zip, 7z or rar archive: the download itself, not the image inside it.
+bool IsArchive(std::string_view head);
+
+// An ELF program, as the console loads korvane.elf.
+bool IsElf(std::string_view head);
+
 // The folder part of a full path, without its last separator (a drive's
 // root keeps its own: C:\); empty when there is none.
 std::string FolderOf(std::string_view path);

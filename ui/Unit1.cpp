@@ -59,6 +59,60 @@ const tk::TFormDesc kForm1{
     .onDropFiles = Handler<&TForm1::FormDropFiles>,
 };
 
+// What the player is told when Run starts nothing; empty where the
+// system's reason for a failed start says it.
+std::string Refusal(const launch::Plan& plan) {
+    switch (plan.problem) {
+    case launch::Problem::None:
+    case launch::Problem::NoPs2client:
+        return {};
+    case launch::Problem::NoAddress:
+        return "Введите IP-адрес приставки.";
+    case launch::Problem::AddressNotDottedDecimal:
+        return "IP-адрес приставки — это четыре числа от 0 до 255, разделённые точками, "
+               "например 192.168.0.10.";
+    case launch::Problem::PathIsDevice:
+        return "Путь к образу диска указывает на устройство, а не на файл: ps2client не "
+               "сможет его открыть.\n\n"
+               "Укажите путь к файлу образа на диске или в сетевой папке, например "
+               "C:\\Games\\game.bin или \\\\server\\share\\game.bin.";
+    case launch::Problem::PathUnreadable:
+        return "В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
+               "а короткого имени у этого файла нет.\n\n"
+               "Переименуйте файл или папку так, чтобы в пути были только латинские буквы "
+               "и цифры.";
+    case launch::Problem::PathTooLong:
+        return "Путь к образу диска слишком длинный: ps2client передаёт приставке не больше " +
+               text::Decimal(launch::kMaxImagePathBytes) +
+               " символов пути, а короткого имени, которое уложилось бы в этот предел, "
+               "у этого файла нет.\n\n"
+               "Переместите образ в папку с более коротким путём.";
+    case launch::Problem::ImageMissing:
+        return "Путь к образу диска не указывает на файл:\n" + plan.file +
+               "\n\nТакого файла нет, это папка или сетевая папка недоступна. Проверьте путь "
+               "или выберите файл кнопкой «Открыть».";
+    case launch::Problem::ImageEmpty:
+        return "Файл образа диска пуст (0 байт):\n" + plan.file +
+               "\n\nСкорее всего, он не докачался или не скопировался до конца. Скачайте или "
+               "скопируйте образ заново.";
+    case launch::Problem::ImageIsArchive:
+        return "Выбран архив, а не образ диска:\n" + plan.file +
+               "\n\nРаспакуйте архив и выберите образ, который в нём лежит (.bin, .img, .iso "
+               "или .cue).";
+    case launch::Problem::NoEmulator: {
+        std::string folders;
+        for (const std::string& folder : plan.searched) folders += "\n" + folder;
+        return "Не найден файл korvane.elf. ps2client отдаёт его приставке из своей рабочей "
+               "папки; положите korvane.elf рядом с run-korvane.exe.\n\nГде он искался:" +
+               folders;
+    }
+    case launch::Problem::EmulatorNotElf:
+        return "Файл korvane.elf повреждён: это не программа для приставки.\n" + plan.file +
+               "\n\nСкорее всего, он не докачался. Скачайте korvane.elf заново.";
+    }
+    return {};
+}
+
 }  // namespace
 
 TForm1::TForm1() : TForm(kForm1) {}
@@ -78,46 +132,11 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
 }
 
 void TForm1::btnRunClick(tk::TObject*) {
-    launch::Plan plan = launch::Prepare(edIP->Text(), edPath->Text());
-    DWORD error = 0;
-    switch (plan.problem) {
-    case launch::Problem::None:
-        if ((error = launch::Start(plan.launch)) == 0) return;
-        break;
-    case launch::Problem::NoAddress:
-        return Warn("Введите IP-адрес приставки.");
-    case launch::Problem::AddressNotDottedDecimal:
-        return Warn("IP-адрес приставки — это четыре числа от 0 до 255, разделённые точками, "
-                    "например 192.168.0.10.");
-    case launch::Problem::PathIsDevice:
-        return Warn("Путь к образу диска указывает на устройство, а не на файл: ps2client не "
-                    "сможет его открыть.\n\n"
-                    "Укажите путь к файлу образа на диске или в сетевой папке, например "
-                    "C:\\Games\\game.bin или \\\\server\\share\\game.bin.");
-    case launch::Problem::PathUnreadable:
-        return Warn(
-            "В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
-            "а короткого имени у этого файла нет.\n\n"
-            "Переименуйте файл или папку так, чтобы в пути были только латинские буквы "
-            "и цифры.");
-    case launch::Problem::PathTooLong:
-        return Warn("Путь к образу диска слишком длинный: ps2client передаёт приставке не больше " +
-                    text::Decimal(launch::kMaxImagePathBytes) +
-                    " символов пути, а короткого имени, которое уложилось бы в этот предел, "
-                    "у этого файла нет.\n\n"
-                    "Переместите образ в папку с более коротким путём.");
-    case launch::Problem::NoPs2client:
-        error = ERROR_FILE_NOT_FOUND;
-        break;
-    case launch::Problem::NoEmulator: {
-        std::string folders;
-        for (const std::string& folder : plan.searched) folders += "\n" + folder;
-        return Warn("Не найден файл korvane.elf. ps2client отдаёт его приставке из своей рабочей "
-                    "папки; положите korvane.elf рядом с run-korvane.exe.\n\nГде он искался:" +
-                    folders);
-    }
-    }
-    Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
+    const launch::Plan plan = launch::Prepare(edIP->Text(), edPath->Text());
+    if (std::string refusal = Refusal(plan); !refusal.empty()) return Warn(refusal);
+    const DWORD error =
+        plan.problem == launch::Problem::None ? launch::Start(plan.launch) : DWORD(ERROR_FILE_NOT_FOUND);
+    if (error) Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
 }
 
 void TForm1::Button1Click(tk::TObject*) {

@@ -83,6 +83,19 @@ TEST(CheckAddress, Cases) {
         {"  192.168.0.10\t\r\n", "192.168.0.10", AddressProblem::None},
         {"0.0.0.0", "0.0.0.0", AddressProblem::None},
         {"255.255.255.255", "255.255.255.255", AddressProblem::None},
+        // Each octet where its digit count changes, in every place.
+        {"0.9.10.99", "0.9.10.99", AddressProblem::None},
+        {"99.10.9.0", "99.10.9.0", AddressProblem::None},
+        {"100.199.200.255", "100.199.200.255", AddressProblem::None},
+        {"255.200.199.100", "255.200.199.100", AddressProblem::None},
+        {"10.0.0.100", "10.0.0.100", AddressProblem::None},
+        {"192.168.1.100", "192.168.1.100", AddressProblem::None},
+        {"000.009.010.099", "0.9.10.99", AddressProblem::None},
+        {"0100.0199.0200.0255", "100.199.200.255", AddressProblem::None},
+        {"256.0.0.1", "", AddressProblem::NotDottedDecimal},
+        {"0.256.0.1", "", AddressProblem::NotDottedDecimal},
+        {"0.0.1000.1", "", AddressProblem::NotDottedDecimal},
+        {"00256.0.0.1", "", AddressProblem::NotDottedDecimal},
         // ps2client would read 010 as octal: eight.
         {"192.168.000.010", "192.168.0.10", AddressProblem::None},
         {"00000000192.168.0.010", "192.168.0.10", AddressProblem::None},
@@ -208,11 +221,70 @@ TEST(MakeFull, AgainstTheStartFolder) {
         {R"(\\server\share\Start)", R"(..\..\x.bin)", R"(\\server\share\x.bin)"},
         {R"(C:\Start)", "c:x.bin", R"(C:\Start\x.bin)"},
         {R"(C:\Start)", "D:x.bin", R"(D:\x.bin)"},
+        // The first and last drive letters, in either case.
+        {R"(C:\Start)", R"(A:\x.bin)", R"(A:\x.bin)"},
+        {R"(C:\Start)", R"(a:\x.bin)", R"(a:\x.bin)"},
+        {R"(C:\Start)", "Z:/x.bin", "Z:/x.bin"},
+        {R"(C:\Start)", R"(z:\x.bin)", R"(z:\x.bin)"},
+        {R"(Z:\Start)", "x.bin", R"(Z:\Start\x.bin)"},
+        {R"(Z:\Start)", "z:x.bin", R"(Z:\Start\x.bin)"},
+        {R"(z:\Start)", "Z:x.bin", R"(z:\Start\x.bin)"},
+        {R"(a:\Start)", "A:x.bin", R"(a:\Start\x.bin)"},
+        {R"(A:\Start)", "a:x.bin", R"(A:\Start\x.bin)"},
+        {R"(z:\Start)", R"(\x.bin)", R"(z:\x.bin)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " + " + c.typed);
         EXPECT_EQ(launch::MakeFull(c.folder, c.typed), c.full);
         EXPECT_TRUE(!*c.full || launch::IsFullPath(launch::MakeFull(c.folder, c.typed)));
+    }
+}
+
+// Only a letter and a colon start a drive: the characters beside A to Z
+// and a to z do not.
+TEST(IsFullPath, DriveLettersAndTheirNeighbours) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"(A:\x)", true},  {R"(a:\x)", true},  {R"(Z:\x)", true},   {"z:/x", true},
+        {R"(M:\x)", true},  {R"(@:\x)", false}, {R"([:\x)", false}, {R"(`:\x)", false},
+        {R"({:\x)", false}, {R"(1:\x)", false}, {"Z:x", false},      {"Z:", false},
+    };
+    for (const auto& [path, full] : cases) EXPECT_EQ(launch::IsFullPath(path), full) << path;
+}
+
+// A download that is no image, and a korvane.elf that is no program, are
+// known by their first bytes.
+TEST(FileSignatures, ArchivesAndPrograms) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view head;
+        bool archive, elf;
+    };
+    const Case cases[] = {
+        {"PK\x03\x04\x14\x00\x00\x00"sv, true, false},
+        {"PK\x03\x04"sv, true, false},
+        {"7z\xBC\xAF\x27\x1C\x00\x04"sv, true, false},
+        {"Rar!\x1A\x07\x00\xCF"sv, true, false},  // RAR 4
+        {"Rar!\x1A\x07\x01\x00"sv, true, false},  // RAR 5
+        {"\x7F" "ELF\x01\x01\x01\x00"sv, false, true},
+        {"\x7F" "ELF"sv, false, true},
+        // Near misses, and what images begin with.
+        {"PK\x03"sv, false, false},
+        {"PK\x05\x06"sv, false, false},
+        {"7z\xBC\xAF\x27\x1D"sv, false, false},
+        {"Rar!\x1A\x08"sv, false, false},
+        {"rar!\x1A\x07\x00"sv, false, false},
+        {"\x7F" "EL"sv, false, false},
+        {"\x7F" "elf"sv, false, false},
+        {"<!DOCTYPE html>"sv, false, false},
+        {"\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF"sv, false, false},  // a raw CD sector's sync
+        {"\x00\x00\x00\x00\x00\x00\x00\x00"sv, false, false},  // an ISO's system area
+        {"FILE \"ga"sv, false, false},                                // a cue sheet
+        {""sv, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.head)));
+        EXPECT_EQ(launch::IsArchive(c.head), c.archive);
+        EXPECT_EQ(launch::IsElf(c.head), c.elf);
     }
 }
 

@@ -10,11 +10,9 @@ const std::wstring kUnreadable =
     L"а короткого имени у этого файла нет.";
 
 // A file under a Cyrillic folder in the sandbox, holding its own name.
-std::wstring MakeImage(const Sandbox& box, const std::wstring& folder, const std::wstring& name) {
-    std::wstring dir = box.Dir() + L"\\" + folder;
-    MakeFolder(dir);
-    std::wstring path = dir + L"\\" + name;
-    return MakeFile(path, Utf8(path));
+std::wstring ImageIn(const Sandbox& box, const std::wstring& folder, const std::wstring& name) {
+    const std::wstring path = box.Dir() + L"\\" + folder + L"\\" + name;
+    return MakeImage(path, Utf8(path));
 }
 
 void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path) {
@@ -34,7 +32,7 @@ class Cp1251 : public UnderCodePage<1251> {};
 TEST_F(Cp1251, CyrillicPathArrivesIntact) {
     Sandbox box(L"cp1251");
     Launcher app(box.Launcher());
-    const std::wstring path = L"C:\\Игры\\Ёжик в тумане.bin";
+    const std::wstring path = MakeImage(L"C:\\Игры\\Ёжик в тумане.bin");
     ASSERT_TRUE(Type(app.PathEdit(), path));
     Click(app.Button(design::kRun));
     auto calls = box.WaitForCalls(1);
@@ -57,7 +55,7 @@ class Cp1252 : public UnderCodePage<1252> {};
 
 TEST_F(Cp1252, CyrillicPathGoesByItsShortName) {
     Sandbox box(L"cp1252-short");
-    const std::wstring image = MakeImage(box, L"Игры", L"образ диска.bin");
+    const std::wstring image = ImageIn(box, L"Игры", L"образ диска.bin");
     Launcher app(box.Launcher());
     ASSERT_TRUE(Type(app.PathEdit(), image));
     Click(app.Button(design::kRun));

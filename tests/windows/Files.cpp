@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include "Inspect.h"
+#include "Pacing.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -24,6 +25,20 @@ std::wstring MakeFile(const std::wstring& path, const std::string& content) {
 }
 
 void MakeFolder(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
+
+std::wstring MakeImage(const std::wstring& path, const std::string& content) {
+    MakeFolder(path.substr(0, path.find_last_of(L'\\')));
+    return MakeFile(path, content);
+}
+
+std::wstring MakeShare(const std::wstring& server, const std::wstring& share) {
+    std::wstring folder = L"Z:" + EnvOr(L"WINEPREFIX") + L"\\dosdevices\\unc";
+    for (wchar_t& c : folder)
+        if (c == L'/') c = L'\\';
+    for (const std::wstring& part : {std::wstring(), L"\\" + server, L"\\" + server + L"\\" + share})
+        MakeFolder(folder + part);
+    return folder + L"\\" + server + L"\\" + share;
+}
 
 void RemoveTree(const std::wstring& dir) {
     WIN32_FIND_DATAW found;

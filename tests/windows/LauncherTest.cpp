@@ -147,7 +147,7 @@ TEST_F(LauncherTest, OnlyTheAddressShowsItsHint) {
 TEST_F(LauncherTest, RunStartsPs2clientWithTheExactLine) {
     Sandbox box(L"run");
     Launcher app(box.Launcher());
-    const std::wstring path = L"C:\\Games\\image.bin";
+    const std::wstring path = MakeImage(L"C:\\Games\\image.bin");
     ASSERT_TRUE(Type(app.PathEdit(), path));
     Click(app.Button(kRun));
     auto calls = box.WaitForCalls(1);
@@ -161,14 +161,19 @@ TEST_F(LauncherTest, RunStartsPs2clientWithTheExactLine) {
     EXPECT_FALSE(app.WaitMessageBox(Paced(300)));
 }
 
+// Any image, whatever its name holds or ends in, goes as one argument. (A
+// path ending in \ or holding a quote names no file, and is refused.)
 TEST_F(LauncherTest, AwkwardPathsArriveAsOneArgument) {
     Sandbox box(L"awkward");
     Launcher app(box.Launcher());
     ASSERT_TRUE(Type(app.AddressEdit(), L"  10.0.0.7 "));
-    const std::wstring paths[] = {L"", L"C:\\My Games\\x.bin", L"C:\\Games\\", L"C:\\a\\\\\\", L"C:\\a\"b.bin"};
+    const std::wstring paths[] = {L"", MakeImage(L"C:\\My Games\\x.bin"),
+                                  MakeImage(L"C:\\Games\\a&b ^(1) %PATH% !x!.bin"),
+                                  MakeImage(L"C:\\Games\\game.cue", "FILE \"game.bin\" BINARY\r\n")};
     for (size_t i = 0; i < std::size(paths); ++i) {
         ASSERT_TRUE(Type(app.PathEdit(), paths[i]));
         Click(app.Button(kRun));
+        if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);
         auto calls = box.WaitForCalls(i + 1);
         ASSERT_EQ(calls.size(), i + 1);
     }

@@ -67,17 +67,6 @@ TEST_F(PathTest, LongPathGoesByItsShortNameOrIsRefused) {
 }
 
 
-// A share as Wine serves one: \\server\share is the folder
-// dosdevices\unc\server\share of the prefix.
-std::wstring MakeShare(const std::wstring& server, const std::wstring& share) {
-    std::wstring folder = L"Z:" + EnvOr(L"WINEPREFIX") + L"\\dosdevices\\unc";
-    for (wchar_t& c : folder)
-        if (c == L'/') c = L'\\';
-    for (const std::wstring& part : {std::wstring(), L"\\" + server, L"\\" + server + L"\\" + share})
-        MakeFolder(folder + part);
-    return folder + L"\\" + server + L"\\" + share;
-}
-
 // Every form of a path Windows reads reaches ps2client as one its rewrite
 // (\ to /, one leading / dropped) turns into the same file: games on a
 // share, and the \\?\ and \\.\ forms of drive paths and shares. (Wine

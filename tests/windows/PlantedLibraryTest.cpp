@@ -39,8 +39,7 @@ TEST_F(PlantedLibraries, NoneLoadsThroughOpenDropAboutAndRun) {
     Sandbox box(L"planted-libraries");
     for (const wchar_t* name : kPlanted) box.Put(EnvOr(L"KORVANE_PLANTED"), name);
     const std::wstring image = box.Dir() + L"\\image.bin", dropped = box.Dir() + L"\\dropped.bin";
-    for (const std::wstring& file : {image, dropped})
-        CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    for (const std::wstring& file : {image, dropped}) MakeImage(file);
 
     // The launcher inherits the override from this process.
     const std::wstring saved = EnvOr(L"WINEDLLOVERRIDES");

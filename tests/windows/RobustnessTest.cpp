@@ -21,10 +21,22 @@ class Robustness : public UnderCodePage<1252> {};
 
 TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     Sandbox box(L"badinput");
+    const std::wstring image = MakeImage(L"C:\\x.bin"), dir = box.Dir();
+    MakeFolder(L"C:\\Games");
+    // Files that can never be an image: what a failed copy leaves, and the
+    // archives a game comes in. One lies on a share.
+    const std::wstring empty = MakeFile(dir + L"\\empty.bin", ""),
+                       zip = MakeFile(dir + L"\\game.zip", std::string("PK\x03\x04\x14\x00", 6)),
+                       sevenZip = MakeFile(dir + L"\\game.7z", std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8)),
+                       rar = MakeFile(dir + L"\\game.bin", std::string("Rar!\x1A\x07\x01\x00", 8));
+    MakeFile(MakeShare(L"korvane-nas", L"downloads") + L"\\game.zip", std::string("PK\x03\x04\x14\x00", 6));
+    const std::wstring sharedZip = L"\\\\korvane-nas\\downloads\\game.zip";
     Launcher app(box.Launcher());
     const std::wstring longAddress(300, L'7'), hugeAddress(40000, L'7');
     const std::wstring hugePath = L"C:\\" + std::wstring(40000, L'x') + L".bin";
     const std::wstring kNotAnAddress = L"IP-адрес приставки — это четыре числа";
+    const std::wstring kNoFile = L"Путь к образу диска не указывает на файл:\n",
+                       kEmpty = L"Файл образа диска пуст (0 байт):\n", kArchive = L"Выбран архив, а не образ диска:\n";
     const struct {
         std::wstring address, path;
         std::wstring message;  // empty: started, with the exact argv
@@ -36,6 +48,17 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
         {L"0010.0.0.0002", L"C:\\x.bin", L""},
         {L"192.168.0.10", hugePath, L"Путь к образу диска слишком длинный"},
         {L"192.168.0.10", L"\\\\.\\COM1", L"Путь к образу диска указывает на устройство"},
+        // What can never be an image, named in the message.
+        {L"192.168.0.10", L"C:\\Games\\Crash Bandicoot.bim", kNoFile + L"C:\\Games\\Crash Bandicoot.bim\n"},
+        {L"192.168.0.10", L"C:\\Games\\", kNoFile + L"C:\\Games\\\n"},
+        {L"192.168.0.10", L"C:\\a\\\\\\", kNoFile},
+        {L"192.168.0.10", L"C:\\a\"b.bin", kNoFile + L"C:\\a\"b.bin\n"},
+        {L"192.168.0.10", L"\\\\korvane-nas\\no-such-share\\game.bin", kNoFile},
+        {L"192.168.0.10", empty, kEmpty + empty + L"\n"},
+        {L"192.168.0.10", zip, kArchive + zip + L"\n"},
+        {L"192.168.0.10", sevenZip, kArchive + sevenZip + L"\n"},
+        {L"192.168.0.10", rar, kArchive + rar + L"\n"},
+        {L"192.168.0.10", sharedZip, kArchive + sharedZip + L"\n"},
     };
     size_t started = 0;
     for (const auto& c : cases) {
@@ -62,12 +85,14 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     ASSERT_EQ(calls.size(), started);
     ASSERT_EQ(started, 1u);
     EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"ps2client.exe", "-h", "10.0.0.2", "execee",
-                                                       "host:/korvane.elf", "-cdimage=host:C:\\x.bin"}));
+                                                       "host:/korvane.elf", "-cdimage=host:" + Utf8(image)}));
     EXPECT_EQ(calls[0].host, "10.0.0.2");
 }
 
 TEST_F(Robustness, TwoLaunchersAreIndependent) {
     Sandbox box(L"two");
+    MakeImage(L"C:\\a.bin");
+    MakeImage(L"C:\\b.bin");
     auto a = std::make_unique<Launcher>(box.Launcher());
     Launcher b(box.Launcher());
     ASSERT_NE(a->Window(), b.Window());

@@ -50,7 +50,8 @@ Sandbox::Sandbox(const std::wstring& name, bool withStandin, const std::wstring&
 
 std::string Sandbox::PutEmulator(const std::wstring& folder) const {
     std::wstring dir = folder.empty() ? dir_ : dir_ + L"\\" + folder;
-    std::string content = "korvane.elf in " + Utf8(dir);
+    // An ELF program's first bytes, as the launcher checks them.
+    std::string content = "\x7F" "ELF korvane.elf in " + Utf8(dir);
     MakeFile(dir + L"\\korvane.elf", content);
     return content;
 }

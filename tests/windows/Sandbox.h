@@ -35,7 +35,8 @@ public:
     // What the stand-ins in the sandbox (or in a folder below it) recorded.
     std::vector<Call> Calls(const std::wstring& folder = L"") const;
     // Puts a korvane.elf into a folder below the sandbox (or into the
-    // sandbox), its content naming that folder; returns the content.
+    // sandbox): an ELF file whose content names that folder; returns the
+    // content.
     std::string PutEmulator(const std::wstring& folder = L"") const;
     // Puts the stand-in at name (a path below the sandbox) as well.
     void Plant(const std::wstring& name) const;

@@ -264,7 +264,7 @@ TEST_P(Scaling, WindowIsWholeAndSharp) {
     // Run, pressed with the mouse where it now is, gives the exact line.
     HWND path = *std::find_if(children.begin(), children.end(),
                               [](HWND h) { return ClassOf(h) == L"Edit" && TextOf(h).empty(); });
-    ASSERT_TRUE(Type(path, L"C:\\Games\\image.bin"));
+    ASSERT_TRUE(Type(path, MakeImage(L"C:\\Games\\image.bin")));
     Click(app.Button(design::kRun));
     auto calls = box.WaitForCalls(1);
     if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);

@@ -21,6 +21,7 @@ struct Layout {
     Elf elf;
     bool byOpen;  // the image chosen in the open dialog, or typed
     Elf loser = Elf::Nowhere;  // a second korvane.elf, in a folder looked in later
+    bool webPage = false;      // the winner is a web page saved under its name
 };
 
 std::ostream& operator<<(std::ostream& out, const Layout& l) {
@@ -65,19 +66,29 @@ TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
     };
     put(layout.loser);
     const auto [elf, expectedFolder] = put(layout.elf);
+    if (layout.webPage) MakeFile(expectedFolder + L"\\korvane.elf", "<!DOCTYPE html><title>404</title>");
 
     auto app = StartWithPath(box, start, onPath ? tools : L"");
     ASSERT_TRUE(Choose(*app, image, layout.byOpen));
     Click(app->Button(design::kRun));
 
     const std::wstring standin = onPath ? L"tools" : L"";
-    if (layout.elf == Elf::Nowhere) {
+    // Refused: the message says why, and nothing starts.
+    if (layout.elf == Elf::Nowhere || layout.webPage) {
         HWND message = app->WaitMessageBox();
         ASSERT_TRUE(message);
         std::wstring text = MessageText(message);
-        EXPECT_EQ(text.rfind(L"Не найден файл korvane.elf.", 0), 0u) << Utf8(text);
-        for (const auto& dir : {start, box.Dir(), images})
-            EXPECT_NE(text.find(L"\n" + dir), std::wstring::npos) << "names " << Utf8(dir) << " in " << Utf8(text);
+        if (layout.webPage) {
+            EXPECT_EQ(text.rfind(L"Файл korvane.elf повреждён: это не программа для приставки.\n" + expectedFolder +
+                                     L"\\korvane.elf\n",
+                                 0),
+                      0u)
+                << Utf8(text);
+        } else {
+            EXPECT_EQ(text.rfind(L"Не найден файл korvane.elf.", 0), 0u) << Utf8(text);
+            for (const auto& dir : {start, box.Dir(), images})
+                EXPECT_NE(text.find(L"\n" + dir), std::wstring::npos) << "names " << Utf8(dir) << " in " << Utf8(text);
+        }
         Dismiss(message);
         Linger(500);
         EXPECT_TRUE(box.Calls(standin).empty()) << "nothing started";
@@ -111,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"StartFolderBeforeImages", Elf::InStartFolder, true, Elf::AmongImages},
                       Layout{"OwnBeforePs2client", Elf::BesideLauncher, false, Elf::BesidePs2clientOnPath},
                       Layout{"OwnBeforeImages", Elf::BesideLauncher, true, Elf::AmongImages},
-                      Layout{"Ps2clientBeforeImages", Elf::BesidePs2clientOnPath, false, Elf::AmongImages}),
+                      Layout{"Ps2clientBeforeImages", Elf::BesidePs2clientOnPath, false, Elf::AmongImages},
+                      // The one to be served is no program, though a later one is.
+                      Layout{"WebPageInStartFolder", Elf::InStartFolder, true, Elf::BesideLauncher, true},
+                      Layout{"WebPageInStartFolder", Elf::InStartFolder, false, Elf::BesideLauncher, true}),
     [](const ::testing::TestParamInfo<Layout>& info) {
         return std::string(info.param.name) + (info.param.byOpen ? "_Open" : "_Typed");
     });
