@@ -181,12 +181,13 @@ Problem PlaceEmulator(const Places& places, std::string_view image, Plan& plan) 
                                           [&](const std::string& s) { return SameFolder(s, folder); }))
             continue;
         plan.searched.push_back(folder);
-        const Found elf = Look(InFolder(folder, kEmulatorFile));
+        std::string path = InFolder(folder, kEmulatorFile);
+        const Found elf = Look(path);
         if (!elf.file) continue;
         plan.searched.clear();
         // One that cannot be read is left to ps2client.
         if (elf.head && !IsElf(*elf.head)) {
-            plan.file = InFolder(folder, kEmulatorFile);
+            plan.file = std::move(path);
             return Problem::EmulatorNotElf;
         }
         plan.launch.folder = folder;

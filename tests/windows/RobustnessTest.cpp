@@ -25,11 +25,11 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     MakeFolder(L"C:\\Games");
     // Files that can never be an image: what a failed copy leaves, and the
     // archives a game comes in. One lies on a share.
-    const std::wstring empty = MakeFile(dir + L"\\empty.bin", ""),
-                       zip = MakeFile(dir + L"\\game.zip", std::string("PK\x03\x04\x14\x00", 6)),
+    const std::string zipBytes("PK\x03\x04\x14\x00", 6);
+    const std::wstring empty = MakeFile(dir + L"\\empty.bin", ""), zip = MakeFile(dir + L"\\game.zip", zipBytes),
                        sevenZip = MakeFile(dir + L"\\game.7z", std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8)),
                        rar = MakeFile(dir + L"\\game.bin", std::string("Rar!\x1A\x07\x01\x00", 8));
-    MakeFile(MakeShare(L"korvane-nas", L"downloads") + L"\\game.zip", std::string("PK\x03\x04\x14\x00", 6));
+    MakeFile(MakeShare(L"korvane-nas", L"downloads") + L"\\game.zip", zipBytes);
     const std::wstring sharedZip = L"\\\\korvane-nas\\downloads\\game.zip";
     Launcher app(box.Launcher());
     const std::wstring longAddress(300, L'7'), hugeAddress(40000, L'7');
