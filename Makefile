@@ -39,9 +39,11 @@ fuzzer:
 	@cmake -S tests/fuzz -B $(BUILD)/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 
+# What it finds is written under build/, never into the tree.
 fuzz: fuzzer
-	@mkdir -p $(BUILD)/fuzz/corpus
-	$(BUILD)/fuzz/launchline_fuzz -max_total_time=$(or $(FUZZ_SECONDS),600) $(BUILD)/fuzz/corpus tests/fuzz/corpus
+	@mkdir -p $(BUILD)/fuzz/corpus $(BUILD)/fuzz/findings
+	$(BUILD)/fuzz/launchline_fuzz -max_total_time=$(or $(FUZZ_SECONDS),600) \
+	    -artifact_prefix=$(BUILD)/fuzz/findings/ $(BUILD)/fuzz/corpus tests/fuzz/corpus
 
 test: wintests fuzzer
 	@$(DEPS) wine test

@@ -105,20 +105,23 @@ void ShowDetails(IFileDialog* dialog) {
     view->SetCurrentViewMode(FVM_DETAILS);
 }
 
-// Puts the file list in detail view in every folder the user opens. Lives
-// on the stack for one Show; the dialog holds it only while advised.
 class DetailViewEvents final : public IFileDialogEvents {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IFileDialogEvents)) {
-            *out = static_cast<IFileDialogEvents*>(this);
-            return S_OK;
+        if (iid != __uuidof(IUnknown) && iid != __uuidof(IFileDialogEvents)) {
+            *out = nullptr;
+            return E_NOINTERFACE;
         }
-        *out = nullptr;
-        return E_NOINTERFACE;
+        *out = static_cast<IFileDialogEvents*>(this);
+        AddRef();
+        return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) delete this;
+        return ULONG(left);
+    }
 
     HRESULT STDMETHODCALLTYPE OnFolderChange(IFileDialog* dialog) override {
         ShowDetails(dialog);
@@ -135,6 +138,10 @@ public:
     HRESULT STDMETHODCALLTYPE OnOverwrite(IFileDialog*, IShellItem*, FDE_OVERWRITE_RESPONSE*) override {
         return S_OK;
     }
+
+private:
+    ~DetailViewEvents() = default;  // only the last Release ends it
+    LONG references_ = 1;
 };
 
 // Unavailable where it cannot be made: no COM, a thread already in the
@@ -171,9 +178,10 @@ Outcome ShowItemDialog(const Request& request, std::wstring& chosen, Error& erro
     }
     if (!request.name.empty()) dialog->SetFileName(request.name.c_str());
 
-    DetailViewEvents events;
+    Ref<IFileDialogEvents> events;
+    *events.put() = NewDetailViewEvents();
     DWORD cookie = 0;
-    bool advised = SUCCEEDED(dialog->Advise(&events, &cookie));
+    bool advised = SUCCEEDED(dialog->Advise(events.get(), &cookie));
     HRESULT shown = dialog->Show(request.owner);
     if (advised) dialog->Unadvise(cookie);
     if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return Outcome::Cancelled;
@@ -239,6 +247,8 @@ Outcome ShowClassicDialog(const Request& request, std::wstring& chosen, Error& e
 }
 
 }  // namespace
+
+IFileDialogEvents* NewDetailViewEvents() { return new DetailViewEvents; }
 
 Error TOpenDialog::Execute(bool& confirmed) {
     confirmed = false;

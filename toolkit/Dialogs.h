@@ -5,6 +5,8 @@
 
 #include "Forms.h"
 
+struct IFileDialogEvents;
+
 namespace tk {
 
 class TOpenDialog : public TComponent {
@@ -20,5 +22,11 @@ public:
     std::string Title = "Open existing file";
     std::string FileName;  // the last confirmed file
 };
+
+// What the current dialog is advised of: it puts the file list in detail
+// view in every folder opened. Made with one reference, held by whoever
+// holds one (the dialog, and what the shell loads into it, may keep it
+// past Unadvise), freed at the last Release.
+IFileDialogEvents* NewDetailViewEvents();
 
 }  // namespace tk

@@ -27,6 +27,15 @@ UINT SystemDpi() {
     return dpi > 0 ? UINT(dpi) : kDesignDpi;
 }
 
+// Accessibility's "Make text bigger" (Windows 10 and later), in percent.
+int TextScaleSetting() {
+    DWORD percent = 0, size = sizeof percent;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
+                     RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS)
+        return 100;
+    return int(std::clamp<DWORD>(percent, 100, 500));
+}
+
 }  // namespace
 
 void DeclareDpiAwareness() {
@@ -41,15 +50,6 @@ UINT DpiFor(HWND hwnd) {
     if (hwnd && forWindow)
         if (UINT dpi = forWindow(hwnd)) return dpi;
     return SystemDpi();
-}
-
-// Accessibility's "Make text bigger" (Windows 10 and later), in percent.
-int TextScaleSetting() {
-    DWORD percent = 0, size = sizeof percent;
-    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
-                     RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS)
-        return 100;
-    return int(std::clamp<DWORD>(percent, 100, 500));
 }
 
 MessageFont UserMessageFont(UINT dpi) {

@@ -119,6 +119,10 @@ TEST(CheckAddress, Cases) {
         {"192.168.0.10 extra", "", AddressProblem::NotDottedDecimal},
         {"192.168.\t0.10", "", AddressProblem::NotDottedDecimal},
         {"192.168.0.10\"", "", AddressProblem::NotDottedDecimal},
+        // Another character where a dot goes: a Russian keypad's decimal key.
+        {"192,168,0,10", "", AddressProblem::NotDottedDecimal},
+        {"192.168.0,10", "", AddressProblem::NotDottedDecimal},
+        {"192 168 0 10", "", AddressProblem::NotDottedDecimal},
         {"\xD0\xBF.1.2.3", "", AddressProblem::NotDottedDecimal},
     };
     for (const auto& c : cases) {
@@ -127,6 +131,9 @@ TEST(CheckAddress, Cases) {
         EXPECT_EQ(a.text, c.text);
         EXPECT_EQ(a.problem, c.problem);
         if (a.problem == AddressProblem::None) {
+            std::string octets;
+            for (unsigned octet : a.octets) octets += (octets.empty() ? "" : ".") + std::to_string(octet);
+            EXPECT_EQ(octets, a.text) << "the octets are the numbers sent";
             EXPECT_EQ(SplitWindowsCommandLine(launch::BuildCommandLine(a.text, "x")),
                       IntendedArgv(a.text, "x"));
         }

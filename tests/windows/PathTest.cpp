@@ -11,8 +11,10 @@ namespace {
 
 class PathTest : public UnderCodePage<1252> {};
 
-// Typed relative to where the launcher was started, even after the open
-// dialog has moved the current folder elsewhere.
+// Typed relative to where the launcher was started, after a file was
+// chosen elsewhere, end to end. Wine's Open dialog leaves the current
+// folder where it was, so the rule that it may have moved is guarded in
+// process, where the test moves it itself (InProcessRunTest.cpp).
 TEST_F(PathTest, RelativePathKeepsItsMeaning) {
     Sandbox box(L"relative");
     const std::wstring start = box.Dir() + L"\\start", images = box.Dir() + L"\\images",

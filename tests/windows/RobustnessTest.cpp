@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -61,8 +63,10 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
         {L"192.168.0.10", sharedZip, kArchive + sharedZip + L"\n"},
     };
     size_t started = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Utf8(c.address.substr(0, 40)));
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row + 1) + ": " + Utf8(c.address.substr(0, 40)) + " | " +
+                     Utf8(c.path.substr(0, 80)));
         SetText(app.AddressEdit(), c.address);
         SetText(app.PathEdit(), c.path);
         Click(app.Button(kRun));

@@ -21,7 +21,9 @@ struct Layout {
     Elf elf;
     bool byOpen;  // the image chosen in the open dialog, or typed
     Elf loser = Elf::Nowhere;  // a second korvane.elf, in a folder looked in later
-    bool webPage = false;      // the winner is a web page saved under its name
+    // What the winner holds instead of a program: a web page saved under
+    // its name, or nothing (a copy that failed).
+    const char* broken = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const Layout& l) {
@@ -36,6 +38,8 @@ std::unique_ptr<Launcher> StartWithPath(const Sandbox& box, const std::wstring& 
     SetEnvironmentVariableW(L"PATH", saved.c_str());
     return app;
 }
+
+const char kWebPage[] = "<!DOCTYPE html><title>404</title>";
 
 class WorkingFolder : public ::testing::TestWithParam<Layout> {};
 
@@ -66,7 +70,7 @@ TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
     };
     put(layout.loser);
     const auto [elf, expectedFolder] = put(layout.elf);
-    if (layout.webPage) MakeFile(expectedFolder + L"\\korvane.elf", "<!DOCTYPE html><title>404</title>");
+    if (layout.broken) MakeFile(expectedFolder + L"\\korvane.elf", layout.broken);
 
     auto app = StartWithPath(box, start, onPath ? tools : L"");
     ASSERT_TRUE(Choose(*app, image, layout.byOpen));
@@ -74,11 +78,11 @@ TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
 
     const std::wstring standin = onPath ? L"tools" : L"";
     // Refused: the message says why, and nothing starts.
-    if (layout.elf == Elf::Nowhere || layout.webPage) {
+    if (layout.elf == Elf::Nowhere || layout.broken) {
         HWND message = app->WaitMessageBox();
         ASSERT_TRUE(message);
         std::wstring text = MessageText(message);
-        if (layout.webPage) {
+        if (layout.broken) {
             EXPECT_EQ(text.rfind(L"Файл korvane.elf повреждён: это не программа для приставки.\n" + expectedFolder +
                                      L"\\korvane.elf\n",
                                  0),
@@ -123,9 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"OwnBeforePs2client", Elf::BesideLauncher, false, Elf::BesidePs2clientOnPath},
                       Layout{"OwnBeforeImages", Elf::BesideLauncher, true, Elf::AmongImages},
                       Layout{"Ps2clientBeforeImages", Elf::BesidePs2clientOnPath, false, Elf::AmongImages},
-                      // The one to be served is no program, though a later one is.
-                      Layout{"WebPageInStartFolder", Elf::InStartFolder, true, Elf::BesideLauncher, true},
-                      Layout{"WebPageInStartFolder", Elf::InStartFolder, false, Elf::BesideLauncher, true}),
+                      // The one to be served is no program, though a later one is;
+                      // in whichever folder it is found, even with none before it.
+                      Layout{"WebPageInStartFolder", Elf::InStartFolder, true, Elf::BesideLauncher, kWebPage},
+                      Layout{"WebPageInStartFolder", Elf::InStartFolder, false, Elf::BesideLauncher, kWebPage},
+                      Layout{"WebPageBesideLauncher", Elf::BesideLauncher, false, Elf::AmongImages, kWebPage},
+                      Layout{"WebPageAmongImages", Elf::AmongImages, true, Elf::Nowhere, kWebPage},
+                      // Shorter than any program's signature.
+                      Layout{"EmptyInStartFolder", Elf::InStartFolder, false, Elf::BesideLauncher, ""},
+                      Layout{"EmptyBesidePs2clientOnPath", Elf::BesidePs2clientOnPath, true, Elf::Nowhere, ""}),
     [](const ::testing::TestParamInfo<Layout>& info) {
         return std::string(info.param.name) + (info.param.byOpen ? "_Open" : "_Typed");
     });
