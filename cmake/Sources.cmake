@@ -4,19 +4,23 @@ get_filename_component(KORVANE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # The launch rules' portable half: builds everywhere.
 set(LAUNCHLINE_SOURCES ${KORVANE_ROOT}/launch/LaunchLine.cpp)
+# What became of a started ps2client, judged portably.
+set(JUDGE_SOURCES ${KORVANE_ROOT}/watch/Judge.cpp)
 # Windows only from here on.
 set(LAUNCH_SOURCES ${KORVANE_ROOT}/launch/Launch.cpp)
+set(WATCH_SOURCES ${KORVANE_ROOT}/watch/Watch.cpp)
 set(TOOLKIT_SOURCES
     ${KORVANE_ROOT}/toolkit/Dialogs.cpp
     ${KORVANE_ROOT}/toolkit/Dpi.cpp
     ${KORVANE_ROOT}/toolkit/Error.cpp
+    ${KORVANE_ROOT}/toolkit/ExtCtrls.cpp
     ${KORVANE_ROOT}/toolkit/Forms.cpp
     ${KORVANE_ROOT}/toolkit/StdCtrls.cpp
     ${KORVANE_ROOT}/toolkit/SystemLibraries.cpp)
 # Text at the system's edge, for the launch rules and the toolkit alike.
 set(TEXT_SOURCES ${KORVANE_ROOT}/text/Text.cpp)
 set(UI_SOURCES ${KORVANE_ROOT}/ui/Unit1.cpp)
-set(LAUNCHER_INCLUDES ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/text ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
+set(LAUNCHER_INCLUDES ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/watch ${KORVANE_ROOT}/text ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
     ${KORVANE_ROOT}/resources)
 
 # How the shipped program is compiled and linked, and the in-process tests

@@ -171,11 +171,12 @@ Problem CheckImage(std::string_view file) {
 
 // ps2client serves host:/korvane.elf from its working folder: the first of
 // these that holds it, unless what it holds is no program the console can
-// load (a web page saved under its name). Leaves in plan that folder, or
-// the folders looked in, or the file refused.
-Problem PlaceEmulator(const Places& places, std::string_view image, Plan& plan) {
-    const std::string candidates[] = {places.startFolder, places.ownFolder, FolderOf(plan.launch.program),
-                                      FolderOf(image)};
+// load (a web page saved under its name). A plan with that folder, or with
+// the folders looked in, or with the file refused.
+Plan PlaceEmulator(const Places& places, std::string_view program, std::string_view image) {
+    const std::string candidates[] = {places.startFolder, places.ownFolder, FolderOf(program), FolderOf(image)};
+    Plan plan;
+    plan.problem = Problem::NoEmulator;
     for (const std::string& folder : candidates) {
         if (folder.empty() || std::any_of(plan.searched.begin(), plan.searched.end(),
                                           [&](const std::string& s) { return SameFolder(s, folder); }))
@@ -187,13 +188,15 @@ Problem PlaceEmulator(const Places& places, std::string_view image, Plan& plan) 
         plan.searched.clear();
         // One that cannot be read is left to ps2client.
         if (elf.head && !IsElf(*elf.head)) {
+            plan.problem = Problem::EmulatorNotElf;
             plan.file = std::move(path);
-            return Problem::EmulatorNotElf;
+        } else {
+            plan.problem = Problem::None;
+            plan.launch.folder = folder;
         }
-        plan.launch.folder = folder;
-        return Problem::None;
+        break;
     }
-    return Problem::NoEmulator;
+    return plan;
 }
 
 Plan Refused(Problem problem, std::string file = {}) {
@@ -224,18 +227,20 @@ Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Pl
     if (sent.problem != Problem::None) return Refused(sent.problem);
     if (Problem problem = CheckImage(sent.file); problem != Problem::None) return Refused(problem, *image);
 
-    Plan plan;
-    plan.launch.program = FindProgram(L"ps2client.exe", places);
-    if (plan.launch.program.empty()) return Refused(Problem::NoPs2client);
-    if ((plan.problem = PlaceEmulator(places, *image, plan)) != Problem::None) return plan;
+    std::string program = FindProgram(L"ps2client.exe", places);
+    if (program.empty()) return Refused(Problem::NoPs2client);
+    Plan plan = PlaceEmulator(places, program, *image);
+    if (plan.problem != Problem::None) return plan;
+    plan.launch.program = std::move(program);
     plan.launch.commandLine = BuildCommandLine(address.text, sent.path);
+    plan.launch.console = address.octets;
     return plan;
 }
 
-DWORD Start(const Launch& launch) {
+Started Start(const Launch& launch) {
     std::wstring line = Widen(launch.commandLine);  // the call may write to it
     // The documented limit, checked here so that no system lets more through.
-    if (line.size() >= 32767) return ERROR_FILENAME_EXCED_RANGE;
+    if (line.size() >= 32767) return {ERROR_FILENAME_EXCED_RANGE};
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -243,10 +248,9 @@ DWORD Start(const Launch& launch) {
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(Widen(launch.program).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         Widen(launch.folder).c_str(), &startup, &process))
-        return GetLastError();
+        return {GetLastError()};
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return 0;
+    return {0, process.hProcess, process.dwProcessId};
 }
 
 }  // namespace launch

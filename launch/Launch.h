@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,7 @@ enum class Problem {
 // works in: the one that holds korvane.elf, which it serves as host:/.
 struct Launch {
     std::string program, commandLine, folder;
+    std::array<std::uint8_t, 4> console{};  // the console's address
 };
 
 struct Plan {
@@ -55,8 +58,15 @@ const Places& ThisProgram();
 // From the two fields as typed to what to start, or why not.
 Plan Prepare(std::string_view address, std::string_view path, const Places& places = ThisProgram());
 
-// Starts it, its window shown normally, and lets it go. Returns 0 or the
+// A started ps2client: its process, for the watch to hold; or the
 // system's error code.
-DWORD Start(const Launch& launch);
+struct Started {
+    DWORD error = 0;
+    HANDLE process = nullptr;
+    DWORD id = 0;
+};
+
+// Starts it, its window shown normally.
+Started Start(const Launch& launch);
 
 }  // namespace launch

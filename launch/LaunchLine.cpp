@@ -63,6 +63,7 @@ Address CheckAddress(std::string_view typed) {
         for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= 255; ++i, ++digits)
             value = value * 10 + unsigned(text[i] - '0');
         if (digits == 0 || value > 255) break;
+        result.octets[parts - 1] = std::uint8_t(value);
         if (value >= 100) result.text += char('0' + value / 100);
         if (value >= 10) result.text += char('0' + value / 10 % 10);
         result.text += char('0' + value % 10);

@@ -230,6 +230,9 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DROPFILES:
         OnDropFiles(wp);
         return 0;
+    case WM_TIMER:
+        OnTimer(wp);
+        return 0;
     case WM_DPICHANGED:
         OnDpiChanged(wp, lp);
         return 0;
@@ -244,6 +247,10 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void TForm::OnTimer(UINT_PTR id) {
+    for (const auto& component : components_) component->Timer(id);
 }
 
 // Keep the focused control across deactivation, as a dialog does.

@@ -2,7 +2,7 @@
 // from a description held as data, and each control handles its own
 // notifications. Text is UTF-8, as the form code expects. This file: the
 // form, the application and what every component shares; the controls are
-// in StdCtrls.h, the open dialog in Dialogs.h.
+// in StdCtrls.h, the open dialog in Dialogs.h, the timer in ExtCtrls.h.
 #pragma once
 
 #include "Error.h"
@@ -64,6 +64,8 @@ struct TComponentDesc {
     // just before it in z-order.
     const char* focusControl = nullptr;
     TNotifyEvent onClick = nullptr;
+    TNotifyEvent onTimer = nullptr;
+    unsigned interval = 0;  // a timer's, in milliseconds
 };
 
 struct TFormDesc {
@@ -83,6 +85,8 @@ public:
         Name = desc.name;
         return {};
     }
+    // A WM_TIMER of the form's, for the component that set it.
+    virtual void Timer(UINT_PTR /*id*/) {}
 
     TForm& Owner;
     std::string Name;
@@ -146,6 +150,7 @@ private:
     void OnActivate(WPARAM wp);
     void OnCommand(HWND from, WORD code);
     void OnDropFiles(WPARAM drop);
+    void OnTimer(UINT_PTR id);
     void OnDpiChanged(WPARAM wp, LPARAM lp);
     void OnSettingChange();
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
@@ -170,9 +175,9 @@ private:
 
 class TApplication {
 public:
-    // The common controls. Windows take the application icon "MAINICON" at
-    // the sizes for their DPI. Library search and DPI awareness are the
-    // program's to settle first (SystemLibraries.h, Dpi.h).
+    // The common controls. Library search and DPI awareness are the
+    // program's to settle first (SystemLibraries.h, Dpi.h); each form takes
+    // the application icon "MAINICON" itself, at the sizes for its DPI.
     void Initialize();
     // The first form created is the main form: closing it ends Run.
     template <class F>

@@ -49,6 +49,9 @@ const tk::TComponentDesc kComponents[] = {
      .text = PRODUCT_CREDIT},
     {.name = "OpenDialog1", .create = Create<&TForm1::OpenDialog1>, .bounds = {112, 96, 0, 0},
      .text = "bin,img"},
+    // Looks at the started ps2clients while any runs; off otherwise.
+    {.name = "tmrWatch", .create = Create<&TForm1::tmrWatch>, .onTimer = Handler<&TForm1::tmrWatchTimer>,
+     .interval = 250},
 };
 
 const tk::TFormDesc kForm1{
@@ -59,13 +62,15 @@ const tk::TFormDesc kForm1{
     .onDropFiles = Handler<&TForm1::FormDropFiles>,
 };
 
-// What the player is told when Run starts nothing; empty where the
-// system's reason for a failed start says it.
+// What the player is told when Run will not start ps2client.
 std::string Refusal(const launch::Plan& plan) {
     switch (plan.problem) {
     case launch::Problem::None:
-    case launch::Problem::NoPs2client:
         return {};
+    case launch::Problem::NoPs2client:
+        return "Не удалось запустить ps2client.exe:\nон не найден ни рядом с run-korvane.exe, ни в "
+               "системных папках, ни в папках из PATH.\n\nПоложите ps2client.exe рядом с "
+               "run-korvane.exe.";
     case launch::Problem::NoAddress:
         return "Введите IP-адрес приставки.";
     case launch::Problem::AddressNotDottedDecimal:
@@ -113,11 +118,43 @@ std::string Refusal(const launch::Plan& plan) {
     return {};
 }
 
+// What the player is told of a ps2client ended for not reaching its console.
+std::string NotReached(const watch::NotReached& ended) {
+    const std::string address = watch::Dotted(ended.console);
+    std::string text;
+    if (ended.verdict == watch::Verdict::NobodyAnswered) {
+        text = "Приставка по адресу " + address + " не ответила за ";
+        text += text::Decimal(watch::kDeadlineMs / 1000);
+        text += " секунд, и ps2client остановлен.\n\n"
+                "Проверьте, что приставка включена и подключена к сети, что адрес указан верно "
+                "и что компьютер и приставка в одной сети.";
+    } else {
+        text = "По адресу " + address + " соединение отклонено, и ps2client остановлен.\n\n"
+               "Приставка включена, но не ждёт подключения в сетевом загрузчике, или этот адрес "
+               "принадлежит другому устройству. Запустите на приставке сетевой загрузчик и "
+               "проверьте адрес, который он показывает.";
+    }
+    // Where no network of this PC holds the address, the PC's own, by name.
+    std::string named;
+    for (const watch::Network& network : watch::PcNetworks()) {
+        if (watch::Holds(network, ended.console)) return text;
+        if (network.address[0] == 127 || network.mask == watch::Ipv4{}) continue;
+        named += named.empty() ? " (" : ", ";
+        named += watch::Describe(network);
+    }
+    text += "\n\nАдрес " + address + " не входит ни в одну сеть этого компьютера";
+    return text + (named.empty() ? ": компьютер не подключён к сети." : named + ").");
+}
+
 }  // namespace
 
 TForm1::TForm1() : TForm(kForm1) {}
 
-void TForm1::Warn(std::string_view text) const { ShowMessage(text, MB_OK | MB_ICONWARNING); }
+void TForm1::Warn(std::string_view text) {
+    telling_ = true;
+    ShowMessage(text, MB_OK | MB_ICONWARNING);
+    telling_ = false;
+}
 
 void TForm1::btnOpenClick(tk::TObject*) {
     bool confirmed = false;
@@ -133,15 +170,25 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
 
 void TForm1::btnRunClick(tk::TObject*) {
     const launch::Plan plan = launch::Prepare(edIP->Text(), edPath->Text());
-    if (std::string refusal = Refusal(plan); !refusal.empty()) return Warn(refusal);
-    const DWORD error =
-        plan.problem == launch::Problem::None ? launch::Start(plan.launch) : DWORD(ERROR_FILE_NOT_FOUND);
-    if (error) Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(error));
+    if (plan.problem != launch::Problem::None) return Warn(Refusal(plan));
+    children_.EndFor(plan.launch.console);
+    const launch::Started started = launch::Start(plan.launch);
+    if (started.error) return Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error));
+    children_.Adopt(started.process, started.id, plan.launch.console);
+    tmrWatch->SetEnabled(true);
+}
+
+void TForm1::tmrWatchTimer(tk::TObject*) {
+    const std::optional<watch::NotReached> ended = children_.Look(/*tell=*/!telling_);
+    if (children_.Empty()) tmrWatch->SetEnabled(false);
+    if (ended) Warn(NotReached(*ended));
 }
 
 void TForm1::Button1Click(tk::TObject*) {
+    telling_ = true;
     MessageBoxW(Handle(),
                 text::Widen(PRODUCT_DESCRIPTION "\nВерсия " PRODUCT_VERSION "\n\n" PRODUCT_CREDIT)
                     .c_str(),
                 L"О программе", MB_OK | MB_ICONINFORMATION);
+    telling_ = false;
 }

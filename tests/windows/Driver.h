@@ -3,9 +3,10 @@
 // the sandbox and the stand-in's records (Sandbox.h), the launcher's
 // process and window (Launcher.h), reading windows (Inspect.h), mouse and
 // keyboard and drops (Input.h), the Open dialog (OpenDialog.h), what a
-// process holds (Probes.h).
+// process holds (Probes.h), a console on a loopback address (Console.h).
 #pragma once
 
+#include "Console.h"
 #include "Design.h"
 #include "Files.h"
 #include "Input.h"

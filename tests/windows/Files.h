@@ -1,6 +1,8 @@
 // Files the tests make, read and remove.
 #pragma once
 
+#include "Tree.h"
+
 #include <string>
 
 // The whole file; empty when it cannot be read.
@@ -13,7 +15,5 @@ std::wstring MakeImage(const std::wstring& path, const std::string& content = "t
 // A share as Wine serves one: \\server\share is the folder
 // dosdevices\unc\server\share of the prefix (WINEPREFIX); returns that folder.
 std::wstring MakeShare(const std::wstring& server, const std::wstring& share);
-// Deletes a folder and everything below it.
-void RemoveTree(const std::wstring& dir);
 // Copies a file (throws if it cannot).
 void CopyTo(const std::wstring& from, const std::wstring& to);

@@ -1,8 +1,9 @@
 // The launcher's window hosted in the test's own process, for what cannot
 // be done from outside: dropping files (their block must live in the
 // window's process), the application layer's handling of a failing handler
-// or a window the system will not make, the end of the loop, and the older
-// Open dialog standing in for the current one.
+// or a window the system will not make, the end of the loop, the older
+// Open dialog standing in for the current one, and the life of the current
+// one's event sink.
 #include "Forms.h"
 #include "OpenDialogParts.h"
 #include "Unit1.h"
@@ -12,6 +13,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 namespace {
 
@@ -220,6 +222,24 @@ TEST(InProcess, OlderOpenDialogStandsInWhereTheCurrentOneCannotBeMade) {
     EXPECT_EQ(visit.filter, L"bin,img");
     EXPECT_EQ(form.edPath->Text(), "C:\\windows\\no such file.bin") << "a typed name is taken as it is";
     CoUninitialize();
+}
+
+// The current dialog's event sink lives as COM objects do: every holder's
+// reference counts, QueryInterface's included, so one that keeps it past
+// Unadvise still holds a live object; the last Release ends it.
+TEST(InProcess, OpenDialogEventSinkCountsItsHolders) {
+    IFileDialogEvents* events = tk::NewDetailViewEvents();
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->AddRef(), 2u);
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(events->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(events));
+    void* other = &other;
+    EXPECT_EQ(events->QueryInterface(__uuidof(IFileDialogControlEvents), &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(events->Release(), 2u) << "QueryInterface took no reference";
+    EXPECT_EQ(unknown->Release(), 1u);
+    EXPECT_EQ(events->Release(), 0u);
 }
 
 }  // namespace

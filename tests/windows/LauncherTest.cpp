@@ -185,10 +185,13 @@ TEST_F(LauncherTest, AwkwardPathsArriveAsOneArgument) {
     }
 }
 
+// Each waits for the one before to have started: a Run to the same console
+// ends the launcher's earlier ps2client if it still runs.
 TEST_F(LauncherTest, TwoPressesStartTwoProcesses) {
     Sandbox box(L"twice");
     Launcher app(box.Launcher());
     Click(app.Button(kRun));
+    ASSERT_EQ(box.WaitForCalls(1).size(), 1u);
     Click(app.Button(kRun));
     auto calls = box.WaitForCalls(2);
     ASSERT_EQ(calls.size(), 2u);

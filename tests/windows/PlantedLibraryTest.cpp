@@ -7,10 +7,12 @@ namespace {
 
 // The system libraries the launcher pulls in after it has started, for the
 // open dialog (COM and the explorer browser for the current one), dropped
-// files, About and Run (found with WINEDEBUG=+loaddll).
-const wchar_t* const kPlanted[] = {L"shcore.dll",   L"shlwapi.dll",   L"shell32.dll",  L"compstui.dll",
-                                   L"winspool.drv", L"comdlg32.dll",  L"ole32.dll",    L"combase.dll",
-                                   L"oleaut32.dll", L"rpcrt4.dll",    L"actxprxy.dll", L"explorerframe.dll"};
+// files, About, and Run with the watch on what it started (the IP helper;
+// found with WINEDEBUG=+loaddll).
+const wchar_t* const kPlanted[] = {L"shcore.dll",   L"shlwapi.dll",       L"shell32.dll",  L"compstui.dll",
+                                   L"winspool.drv", L"comdlg32.dll",      L"ole32.dll",    L"combase.dll",
+                                   L"oleaut32.dll", L"rpcrt4.dll",        L"actxprxy.dll", L"explorerframe.dll",
+                                   L"iphlpapi.dll", L"nsi.dll",           L"dnsapi.dll",   L"ws2_32.dll"};
 
 // The names as Wine's load-order override wants them: prefer a file found
 // beside the program, as Windows does for any library that is not known to it.
@@ -77,6 +79,7 @@ TEST_F(PlantedLibraries, NoneLoadsThroughOpenDropAboutAndRun) {
     ASSERT_FALSE(calls[0].argv.empty());
     EXPECT_EQ(calls[0].argv.back(), "-cdimage=host:" + Utf8(dropped));
     EXPECT_TRUE(app.Running());
+    Linger(1000);  // the watch looks at what Run started
     EXPECT_EQ(Loaded(box), "") << "by Run";
 }
 

@@ -31,6 +31,7 @@ Call Parse(const std::string& text) {
         if (key == "packed") call.packed = std::stoul(value);
         if (key == "show") call.show = std::stoi(value);
         if (key == "host") call.host = value;
+        if (key == "pid") call.pid = DWORD(std::stoul(value));
         if (key == "elf" && value != "-") call.elf = Unhex(value);
         if (key == "image" && value != "-") call.image = Unhex(value);
     }

@@ -22,6 +22,7 @@ struct Call {
     size_t packed = 0;  // bytes of execee's arguments in ps2client's packet
     int show = -1;      // the show state it was started with, -1 for none
     std::string host;   // the console's address as ps2client reads -h, "-" if it would crash
+    DWORD pid = 0;
 };
 
 // A folder of its own for one test, holding a copy of the launcher (the

@@ -3,7 +3,9 @@
 // the current directory and the show state, in calls\<pid>-<time>.txt
 // beside itself. It also reads -h's value as ps2client does, serves the
 // two host: files as ps2client would and records what the console would
-// get, and how many bytes execee's arguments take.
+// get, and how many bytes execee's arguments take. Then it exits; or, with
+// KORVANE_STANDIN_CONSOLE=1 in its environment, it meets the console as
+// ps2client does (see Ps2clientMeetsTheConsole).
 #include "Ps2clientRules.h"
 
 #include <winsock2.h>
@@ -99,6 +101,26 @@ std::string Serve(int argc, char** argv) {
     return record;
 }
 
+// ps2client connects once to the console's TCP 0x4711 and never exits:
+// refused or unanswered, it waits forever; connected, it reads the
+// console's output until the console closes or resets the connection, and
+// then (where the real one spins) waits forever too, holding its socket.
+[[noreturn]] void Ps2clientMeetsTheConsole(const std::string& host) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    sockaddr_in console{};
+    console.sin_family = AF_INET;
+    console.sin_port = htons(0x4711);
+    console.sin_addr.s_addr = inet_addr(host.c_str());
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (host != "-" && connect(s, reinterpret_cast<sockaddr*>(&console), sizeof console) == 0) {
+        char buffer[1024];
+        while (recv(s, buffer, sizeof buffer, 0) > 0) {
+        }
+    }
+    for (;;) Sleep(INFINITE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +143,9 @@ int main(int argc, char** argv) {
     STARTUPINFOW startup{};
     GetStartupInfoW(&startup);
     record += "show=" + std::to_string(startup.dwFlags & STARTF_USESHOWWINDOW ? startup.wShowWindow : -1) + "\n";
-    record += "host=" + Host(argc, argv) + "\n";
+    const std::string host = Host(argc, argv);
+    record += "host=" + host + "\n";
+    record += "pid=" + std::to_string(GetCurrentProcessId()) + "\n";
     for (int i = 0; i < argc; ++i) record += "argv=" + Hex(argv[i]) + "\n";
     record += Serve(argc, argv);
 
@@ -137,5 +161,8 @@ int main(int argc, char** argv) {
         fwprintf(stderr, L"ps2client stand-in: cannot record this start in %ls\n", name.c_str());
         return 2;
     }
+    wchar_t console[2];
+    if (GetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", console, 2) == 1 && console[0] == L'1')
+        Ps2clientMeetsTheConsole(host);
     return 0;
 }

@@ -1,0 +1,118 @@
+// What became of a started ps2client, from what the TCP table showed over
+// time, as the two Wine lines and Windows show it.
+#include "Judge.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using watch::Ipv4;
+using watch::TcpRow;
+using watch::TcpState;
+using watch::Verdict;
+
+constexpr Ipv4 kConsole{192, 168, 0, 10}, kOtherConsole{192, 168, 0, 11};
+constexpr std::uint32_t kChild = 4242, kStranger = 777;
+constexpr std::uint16_t kPort = 0x4711;
+
+TcpRow Row(TcpState state, std::uint16_t localPort, std::uint32_t pid, Ipv4 remote = kConsole,
+           std::uint16_t remotePort = kPort) {
+    return {state, remote, remotePort, localPort, pid};
+}
+
+// One look at the table: the time since ps2client's start, what it listed,
+// and the verdict expected then.
+struct Look {
+    std::uint32_t ms;
+    std::vector<TcpRow> rows;
+    Verdict verdict;
+};
+
+struct Story {
+    const char* name;
+    std::vector<Look> looks;
+    std::vector<TcpRow> before = {};  // the table when ps2client started
+};
+
+TEST(Judge, Stories) {
+    const auto S = TcpState::SynSent, E = TcpState::Established, C = TcpState::Closed, W = TcpState::CloseWait;
+    const Story stories[] = {
+        {"refused, leaving no row: told at the deadline",
+         {{100, {}, Verdict::Waiting}, {14999, {}, Verdict::Waiting}, {15000, {}, Verdict::Refused}}},
+        {"refused, leaving a closed row: told at once",
+         {{100, {}, Verdict::Waiting}, {300, {Row(C, 50001, kChild)}, Verdict::Refused}}},
+        {"unanswered past the deadline",
+         {{300, {Row(S, 50001, 0)}, Verdict::Waiting},
+          {14999, {Row(S, 50001, 0)}, Verdict::Waiting},
+          {15000, {Row(S, 50001, 0)}, Verdict::NobodyAnswered}}},
+        {"not reached stays so: unanswered, then the attempt ends; refused, then a late connection",
+         {{15000, {Row(S, 50001, 0)}, Verdict::NobodyAnswered}, {21000, {}, Verdict::NobodyAnswered}}},
+        {"refused stays so", {{300, {Row(C, 50001, kChild)}, Verdict::Refused},
+                              {900, {Row(E, 50002, kChild)}, Verdict::Refused}}},
+        {"an attempt then closed", {{300, {Row(S, 50001, kChild)}, Verdict::Waiting},
+                                    {800, {Row(C, 50001, kChild)}, Verdict::Refused}}},
+        {"an attempt then gone",
+         {{300, {Row(S, 50001, 0)}, Verdict::Waiting}, {800, {}, Verdict::Refused}}},
+        {"reached with owner 0, then the child's, then the console closes",
+         {{300, {Row(E, 50001, 0)}, Verdict::Reached},
+          {600, {Row(E, 50001, kChild)}, Verdict::Reached},
+          {60000, {Row(E, 50001, kChild)}, Verdict::Reached},
+          {60500, {Row(W, 50001, kChild)}, Verdict::SessionOver}}},
+        {"reached, then reset: gone",
+         {{300, {Row(E, 50001, kChild)}, Verdict::Reached}, {900, {}, Verdict::SessionOver}}},
+        {"reached, then closed", {{300, {Row(E, 50001, kChild)}, Verdict::Reached},
+                                  {900, {Row(C, 50001, kChild)}, Verdict::SessionOver}}},
+        {"another process's connection to the same console is not ours",
+         {{300, {Row(E, 50002, kStranger), Row(S, 50001, kChild)}, Verdict::Waiting},
+          {15000, {Row(E, 50002, kStranger), Row(S, 50001, kChild)}, Verdict::NobodyAnswered}}},
+        {"ours to another console or port is not this console",
+         {{300, {Row(E, 50002, kChild, kOtherConsole), Row(E, 50003, kChild, kConsole, 80)}, Verdict::Waiting},
+          {15000, {Row(E, 50002, kChild, kOtherConsole), Row(E, 50003, kChild, kConsole, 80)},
+           Verdict::Refused}}},
+        {"a stranger's session ending leaves ours",
+         {{300, {Row(E, 50001, kChild), Row(E, 50002, kStranger)}, Verdict::Reached},
+          {900, {Row(E, 50001, kChild), Row(W, 50002, kStranger)}, Verdict::Reached},
+          {1200, {Row(E, 50001, kChild)}, Verdict::Reached}}},
+        {"connections told apart by local port: a new one of ours keeps the old one's end",
+         {{300, {Row(E, 50001, kChild)}, Verdict::Reached},
+          {900, {Row(W, 50001, kChild), Row(E, 50009, kChild)}, Verdict::SessionOver}}},
+        {"an unowned connection that turns out a stranger's",
+         {{300, {Row(E, 50002, 0), Row(S, 50001, 0)}, Verdict::Reached},
+          {600, {Row(E, 50002, kStranger), Row(S, 50001, 0)}, Verdict::Waiting},
+          {15000, {Row(E, 50002, kStranger), Row(S, 50001, 0)}, Verdict::NobodyAnswered}}},
+        {"an unowned connection older than ps2client is not ours",
+         {{300, {Row(E, 50002, 0), Row(S, 50001, 0)}, Verdict::Waiting},
+          {15000, {Row(E, 50002, 0), Row(S, 50001, 0)}, Verdict::NobodyAnswered}},
+         {Row(E, 50002, 0)}},
+        {"a slow start: no row until late, then reached",
+         {{9000, {}, Verdict::Waiting}, {14000, {Row(E, 50001, 0)}, Verdict::Reached},
+          {30000, {Row(E, 50001, kChild)}, Verdict::Reached}}},
+    };
+    for (const Story& story : stories) {
+        SCOPED_TRACE(story.name);
+        watch::Judge judge(kConsole, kChild, story.before);
+        for (size_t i = 0; i < story.looks.size(); ++i) {
+            const Look& look = story.looks[i];
+            EXPECT_EQ(int(judge.See(look.rows, look.ms)), int(look.verdict)) << "look " << i + 1 << " at " << look.ms
+                                                                            << " ms";
+        }
+    }
+}
+
+TEST(Networks, HoldsAndDescribe) {
+    const watch::Network home{{192, 168, 1, 5}, {255, 255, 255, 0}}, wide{{10, 1, 2, 3}, {255, 0, 0, 0}};
+    EXPECT_TRUE(watch::Holds(home, {192, 168, 1, 200}));
+    EXPECT_TRUE(watch::Holds(home, {192, 168, 1, 0}));
+    EXPECT_FALSE(watch::Holds(home, {192, 168, 0, 10}));
+    EXPECT_FALSE(watch::Holds(home, {193, 168, 1, 5}));
+    EXPECT_TRUE(watch::Holds(wide, {10, 200, 0, 1}));
+    EXPECT_FALSE(watch::Holds(wide, {11, 1, 2, 3}));
+    EXPECT_EQ(watch::Describe(home), "192.168.1.0/24");
+    EXPECT_EQ(watch::Describe(wide), "10.0.0.0/8");
+    EXPECT_EQ(watch::Describe({{172, 16, 5, 9}, {255, 255, 240, 0}}), "172.16.0.0/20");
+    EXPECT_EQ(watch::Dotted({0, 10, 200, 255}), "0.10.200.255");
+}
+
+}  // namespace

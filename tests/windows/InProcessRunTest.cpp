@@ -1,0 +1,122 @@
+// Run in the test's own process: its rules where the test moves the
+// current folder itself (the Open dialog moves it on Windows, but Wine's
+// leaves it where it was, so no test from outside sees a rule that follows
+// it), and the watch on what Run started, whose timer only this process
+// can see.
+#include "Launch.h"
+#include "LaunchLine.h"
+#include "Tree.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::wstring MakeFolder(const std::wstring& path) {
+    CreateDirectoryW(path.c_str(), nullptr);
+    return path;
+}
+
+void MakeFile(const std::wstring& path, std::string_view bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::string Narrow(const std::wstring& wide) { return std::string(wide.begin(), wide.end()); }  // ASCII here
+
+std::wstring TempFolder(const wchar_t* name) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return MakeFolder(std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId()));
+}
+
+
+// A relative path is the start folder's, wherever the current folder is
+// when Run is pressed: the file checked is the file sent, and a file of
+// that name in the current folder makes no difference either way.
+TEST(InProcessRun, RelativePathKeepsItsMeaningWhereverTheCurrentFolderMoves) {
+    const std::wstring root = TempFolder(L"korvane-relative-"),
+                       start = MakeFolder(root + L"\\start"), own = MakeFolder(root + L"\\own"),
+                       empty = MakeFolder(root + L"\\empty"), decoys = MakeFolder(root + L"\\decoys");
+    for (const auto& dir : {start, decoys}) MakeFolder(dir + L"\\sub");
+    MakeFile(own + L"\\ps2client.exe", "MZ");
+    MakeFile(own + L"\\korvane.elf", "\x7F" "ELF\x01\x01\x01");
+    MakeFile(start + L"\\sub\\game.bin", "the game");
+    MakeFile(decoys + L"\\sub\\game.bin", "PK\x03\x04");  // a zip, were it the one looked at
+    MakeFile(start + L"\\sub\\game.zip", "PK\x03\x04");   // with nothing in the current folder
+    MakeFile(decoys + L"\\sub\\only-here.bin", "a game, but not in the start folder");
+
+    wchar_t saved[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    const launch::Places places{Narrow(start), Narrow(own)};
+    const struct {
+        std::wstring current;
+        const char* typed;
+        launch::Problem problem;
+    } cases[] = {
+        {empty, "sub\\game.bin", launch::Problem::None},
+        {decoys, "sub\\game.bin", launch::Problem::None},
+        {decoys, ".\\sub\\..\\sub\\game.bin", launch::Problem::None},
+        {decoys, "sub\\only-here.bin", launch::Problem::ImageMissing},
+        {empty, "sub\\game.zip", launch::Problem::ImageIsArchive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.current) + " | " + c.typed);
+        ASSERT_TRUE(SetCurrentDirectoryW(c.current.c_str()));
+        const launch::Plan plan = launch::Prepare("192.168.0.10", c.typed, places);
+        EXPECT_EQ(int(plan.problem), int(c.problem));
+        if (c.problem != launch::Problem::None) continue;
+        EXPECT_EQ(plan.launch.commandLine,
+                  launch::BuildCommandLine("192.168.0.10", Narrow(start) + "\\sub\\game.bin"));
+        EXPECT_EQ(plan.launch.folder, Narrow(own));
+    }
+    SetCurrentDirectoryW(saved);
+
+    RemoveTree(root);
+}
+
+// The watch costs nothing while no ps2client of the launcher's runs: its
+// timer is off until Run starts one, and off again once that one is gone
+// (here the stand-in, which records its start and exits).
+TEST(InProcessRun, TheWatchTicksOnlyWhileAPs2clientOfOursRuns) {
+    const std::wstring root = TempFolder(L"korvane-watch-");
+    wchar_t standin[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableW(L"KORVANE_STANDIN", standin, MAX_PATH), 0u);
+    ASSERT_TRUE(CopyFileW(standin, (root + L"\\ps2client.exe").c_str(), FALSE));
+    MakeFile(root + L"\\korvane.elf", "\x7F" "ELF\x01\x01\x01");
+    MakeFile(root + L"\\game.bin", "the game");
+    std::wstring path(32768, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), DWORD(path.size())));
+    SetEnvironmentVariableW(L"PATH", root.c_str());  // where Run finds ps2client
+
+    {
+        TForm1 form;
+        ASSERT_FALSE(form.CreateWnd());
+        EXPECT_FALSE(form.tmrWatch->Enabled()) << "a timer with nothing to watch";
+        form.edIP->SetText("127.0.0.1");
+        form.edPath->SetText(Narrow(root) + "\\game.bin");
+        // Run would otherwise say why in a box, which would wait for a click.
+        ASSERT_EQ(int(launch::Prepare(form.edIP->Text(), form.edPath->Text()).problem), int(launch::Problem::None));
+        form.btnRunClick(form.btnRun);
+        EXPECT_TRUE(form.tmrWatch->Enabled()) << "nothing watches what Run started";
+        const DWORD start = GetTickCount();
+        while (form.tmrWatch->Enabled() && GetTickCount() - start < 20000) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            Sleep(20);
+        }
+        EXPECT_FALSE(form.tmrWatch->Enabled()) << "the timer still runs with nothing to watch";
+    }
+    SetEnvironmentVariableW(L"PATH", path.c_str());
+    RemoveTree(root);
+}
+
+}  // namespace

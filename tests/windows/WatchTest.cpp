@@ -1,0 +1,268 @@
+// After Run: the stand-in meets a test console on a loopback address as
+// ps2client does (connects once to 0x4711, never exits), and the launcher
+// tells the player when the console was not reached and ends the
+// ps2clients it started that can serve no more, and only those.
+#include "Driver.h"
+
+#include <iphlpapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr DWORD kDeadlineMs = 15000;  // the launcher's, counted from ps2client's start
+
+// A loopback address of this build's own (KORVANE_LOOPBACK: the first
+// three numbers), host being the last number.
+std::wstring At(int host) { return EnvOr(L"KORVANE_LOOPBACK", L"127.0.99") + L"." + std::to_wstring(host); }
+
+// This PC's IPv4 networks as the system lists them: address and mask, in
+// network order.
+std::vector<std::pair<DWORD, DWORD>> PcNetworks() {
+    std::vector<std::pair<DWORD, DWORD>> networks;
+    ULONG size = 0;
+    GetIpAddrTable(nullptr, &size, FALSE);
+    std::vector<char> buffer(size + 1024);
+    size = ULONG(buffer.size());
+    if (GetIpAddrTable(reinterpret_cast<MIB_IPADDRTABLE*>(buffer.data()), &size, FALSE) != NO_ERROR) return networks;
+    const auto* table = reinterpret_cast<const MIB_IPADDRTABLE*>(buffer.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i)
+        networks.emplace_back(table->table[i].dwAddr, table->table[i].dwMask);
+    return networks;
+}
+
+// This PC's first network beyond loopback, as the launcher names it
+// (192.168.1.0/24); empty where it has none.
+std::wstring FirstNetwork() {
+    for (const auto& [address, mask] : PcNetworks()) {
+        const auto* a = reinterpret_cast<const unsigned char*>(&address);
+        const auto* m = reinterpret_cast<const unsigned char*>(&mask);
+        if (a[0] == 127 || mask == 0) continue;
+        std::wstring text;
+        int bits = 0;
+        for (int i = 0; i < 4; ++i) {
+            text += (i ? L"." : L"") + std::to_wstring(a[i] & m[i]);
+            for (unsigned char b = m[i]; b; b >>= 1) bits += b & 1;
+        }
+        return text + L"/" + std::to_wstring(bits);
+    }
+    return L"";
+}
+
+bool Alive(DWORD pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return false;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+}
+
+bool EndsWithin(DWORD pid, DWORD ms) {
+    return WaitUntil([&] { return !Alive(pid); }, ms);
+}
+
+class Watch : public ::testing::Test {
+protected:
+    // The launcher, with every ps2client it starts meeting its console.
+    std::unique_ptr<Launcher> Start() {
+        SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", L"1");
+        auto app = std::make_unique<Launcher>(box_.Launcher());
+        SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", nullptr);
+        return app;
+    }
+
+    // Runs to address; the new ps2client's record.
+    Call Run(const Launcher& app, const std::wstring& address) {
+        const size_t before = box_.Calls().size();
+        SendMessageW(app.AddressEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
+        SendMessageW(app.PathEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(image_.c_str()));
+        SendMessageTimeoutW(app.Button(design::kRun), BM_CLICK, 0, 0, SMTO_NORMAL, Paced(10000), nullptr);
+        std::vector<Call> calls = box_.WaitForCalls(before + 1);
+        EXPECT_EQ(calls.size(), before + 1) << "Run started no ps2client";
+        if (calls.size() != before + 1) return {};
+        std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) { return a.qpc < b.qpc; });
+        return calls.back();
+    }
+
+    // A ps2client the launcher did not start, meeting the console at address.
+    DWORD StartStranger(const std::wstring& address) {
+        std::wstring line = L"ps2client.exe -h " + address + L" execee host:/korvane.elf -cdimage=host:x.bin";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", L"1");
+        const BOOL started = CreateProcessW((box_.Dir() + L"\\ps2client.exe").c_str(), line.data(), nullptr, nullptr,
+                                            FALSE, 0, nullptr, box_.Dir().c_str(), &startup, &process);
+        SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", nullptr);
+        if (!started) return 0;
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return process.dwProcessId;
+    }
+
+    // A console at At(2), the launcher, and the ps2client it started
+    // connected to that console.
+    void StartServing() {
+        console_ = std::make_unique<TestConsole>(Utf8(At(2)), TestConsole::Answer::Serves);
+        ASSERT_TRUE(console_->Listening());
+        app_ = Start();
+        ran_ = GetTickCount();
+        served_ = Run(*app_, At(2));
+        ASSERT_TRUE(WaitUntil([&] { return console_->Accepted() == 1; }, Paced(10000)));
+    }
+
+    // The stand-ins never exit: whatever is left is the test's to end.
+    void TearDown() override {
+        for (const Call& call : box_.Calls()) {
+            if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, call.pid)) {
+                TerminateProcess(process, 0);
+                CloseHandle(process);
+            }
+        }
+    }
+
+    Sandbox box_{L"watch"};
+    const std::wstring image_ = MakeImage(box_.Dir() + L"\\images\\game.bin");
+    std::unique_ptr<TestConsole> console_;
+    std::unique_ptr<Launcher> app_;
+    DWORD ran_ = 0;  // when Run was pressed
+    Call served_;
+};
+
+// Reached: nothing is said, and ps2client serves past the deadline; when
+// the console closes the session, that ps2client is ended, quietly.
+TEST_F(Watch, ReachedConsoleKeepsItsPs2clientUntilItClosesTheSession) {
+    ASSERT_NO_FATAL_FAILURE(StartServing());
+    const DWORD waited = GetTickCount() - ran_;
+    if (HWND box = app_->WaitMessageBox(kDeadlineMs + Paced(2000) - std::min(waited, kDeadlineMs)))
+        FAIL() << "Run said: " << Said(box);
+    EXPECT_TRUE(Alive(served_.pid)) << "a ps2client that reached its console was ended";
+
+    console_->EndSessions(/*reset=*/false);
+    EXPECT_TRUE(EndsWithin(served_.pid, Paced(5000))) << "left waiting on a closed session";
+    if (HWND box = app_->WaitMessageBox(Paced(1000))) FAIL() << "the end of a session said: " << Said(box);
+}
+
+TEST_F(Watch, SessionResetByTheConsoleEndsItsPs2clientQuietly) {
+    ASSERT_NO_FATAL_FAILURE(StartServing());
+    Linger(1000);
+    ASSERT_TRUE(Alive(served_.pid));
+    console_->EndSessions(/*reset=*/true);
+    EXPECT_TRUE(EndsWithin(served_.pid, Paced(5000))) << "left waiting on a reset session";
+    if (HWND box = app_->WaitMessageBox(Paced(1000))) FAIL() << "the end of a session said: " << Said(box);
+}
+
+// Not reached: by the deadline, the player is told why, naming the
+// address, and that ps2client (which would wait forever) is ended.
+TEST_F(Watch, ConsoleNotReachedIsToldAndItsPs2clientEnded) {
+    TestConsole unanswering(Utf8(At(4)), TestConsole::Answer::NeverAnswers);
+    ASSERT_TRUE(unanswering.Listening());
+    const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера";
+    const struct {
+        std::wstring address, said;
+        bool onNetwork = true;
+    } cases[] = {
+        {At(3), L"По адресу " + At(3) + L" соединение отклонено, и ps2client остановлен."},  // nothing listens
+        {At(4), L"Приставка по адресу " + At(4) + L" не ответила за 15 секунд, и ps2client остановлен."},
+        // In no network of any PC, and refused at once: a test machine's
+        // gateway may answer for any address it routes.
+        {L"224.0.0.1", L"По адресу 224.0.0.1 соединение отклонено", false},
+    };
+    auto app = Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.address));
+        const DWORD ran = GetTickCount();
+        const Call call = Run(*app, c.address);
+        HWND box = app->WaitMessageBox(kDeadlineMs + Paced(5000));
+        ASSERT_TRUE(box) << "nothing said";
+        const DWORD after = GetTickCount() - ran;
+        const std::wstring text = MessageText(box);
+        EXPECT_EQ(text.rfind(c.said, 0), 0u) << Utf8(text);
+        EXPECT_NE(text.find(c.address), std::wstring::npos) << Utf8(text);
+        EXPECT_EQ(text.find(kOffNetwork) != std::wstring::npos, !c.onNetwork) << Utf8(text);
+        if (!c.onNetwork && !FirstNetwork().empty())
+            EXPECT_NE(text.find(L" (" + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
+        EXPECT_TRUE(EndsWithin(call.pid, Paced(2000))) << "the ps2client that can never serve still runs";
+        if (c.address == At(4))
+            EXPECT_GE(after, kDeadlineMs) << "told before the deadline";
+        Dismiss(box);
+        if (HWND second = app->WaitMessageBox(Paced(1000))) FAIL() << "said twice: " << Said(second);
+    }
+    EXPECT_TRUE(app->Running());
+}
+
+BOOL CALLBACK CountOwnedDialog(HWND w, LPARAM param) {
+    auto* count = reinterpret_cast<std::pair<HWND, int>*>(param);
+    if (GetWindow(w, GW_OWNER) == count->first && IsWindowVisible(w) && ClassOf(w) == L"#32770") ++count->second;
+    return TRUE;
+}
+
+int OwnedDialogs(const Launcher& app) {
+    std::pair<HWND, int> count{app.Window(), 0};
+    EnumWindows(CountOwnedDialog, reinterpret_cast<LPARAM>(&count));
+    return count.second;
+}
+
+// Two consoles not reached at about the same time: one box at a time, the
+// second once the first is dismissed.
+TEST_F(Watch, OneMessageAtATime) {
+    auto app = Start();
+    const Call first = Run(*app, At(3));  // nothing listens at either
+    const DWORD between = GetTickCount();
+    const Call second = Run(*app, At(6));
+    const DWORD later = GetTickCount() - between;  // the second's deadline comes this much later
+    HWND box = app->WaitMessageBox(kDeadlineMs + Paced(5000));
+    ASSERT_TRUE(box) << "nothing said";
+    EXPECT_TRUE(EndsWithin(first.pid, Paced(2000)));
+    Sleep(later);  // the second's deadline passes while the box is up, the timer ticking
+    Linger(1000);
+    EXPECT_EQ(OwnedDialogs(*app), 1);
+    EXPECT_NE(MessageText(box).find(At(3)), std::wstring::npos) << Said(box);
+    Dismiss(box);
+    box = app->WaitMessageBox();
+    ASSERT_TRUE(box) << "the second was never told";
+    EXPECT_NE(MessageText(box).find(At(6)), std::wstring::npos) << Said(box);
+    EXPECT_TRUE(EndsWithin(second.pid, Paced(2000)));
+    Dismiss(box);
+    if (HWND third = app->WaitMessageBox(Paced(1000))) FAIL() << "told again: " << Said(third);
+}
+
+// The next Run to the same console ends the launcher's earlier ps2client
+// for it; its ps2client for another console, and a ps2client it did not
+// start, are left alone.
+TEST_F(Watch, NextRunEndsOnlyTheEarlierOneForThatConsole) {
+    TestConsole first(Utf8(At(2)), TestConsole::Answer::Serves), second(Utf8(At(5)), TestConsole::Answer::Serves);
+    ASSERT_TRUE(first.Listening() && second.Listening());
+    const DWORD stranger = StartStranger(At(2));
+    ASSERT_TRUE(stranger);
+    ASSERT_TRUE(WaitUntil([&] { return first.Accepted() == 1; }, Paced(10000)));
+
+    auto app = Start();
+    const Call earlier = Run(*app, At(2));
+    ASSERT_TRUE(WaitUntil([&] { return first.Accepted() == 2; }, Paced(10000)));
+    const Call other = Run(*app, At(5));
+    ASSERT_TRUE(WaitUntil([&] { return second.Accepted() == 1; }, Paced(10000)));
+    const Call newer = Run(*app, At(2));
+    ASSERT_TRUE(WaitUntil([&] { return first.Accepted() == 3; }, Paced(10000)));
+
+    EXPECT_FALSE(Alive(earlier.pid)) << "the earlier ps2client for the console still runs";
+    EXPECT_TRUE(Alive(newer.pid));
+    EXPECT_TRUE(Alive(other.pid)) << "the ps2client for another console was ended";
+    EXPECT_TRUE(Alive(stranger)) << "a ps2client the launcher did not start was ended";
+    if (HWND box = app->WaitMessageBox(Paced(1000))) FAIL() << "Run said: " << Said(box);
+}
+
+// Closing the launcher leaves its ps2client serving the game.
+TEST_F(Watch, ClosingTheLauncherLeavesItsPs2clientServing) {
+    ASSERT_NO_FATAL_FAILURE(StartServing());
+    ASSERT_TRUE(app_->Close());
+    Linger(1000);
+    EXPECT_TRUE(Alive(served_.pid));
+}
+
+}  // namespace

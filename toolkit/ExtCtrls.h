@@ -1,0 +1,27 @@
+// A timer: ticks on the form's thread, through its window, while enabled.
+// It starts disabled, and costs nothing then.
+#pragma once
+
+#include "Forms.h"
+
+namespace tk {
+
+class TTimer : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~TTimer() override;
+    Error Load(const TComponentDesc& desc) override;
+    void Timer(UINT_PTR id) override;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+    UINT Interval = 1000;
+    TNotifyEvent OnTimer = nullptr;
+
+private:
+    UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+    bool enabled_ = false;
+};
+
+}  // namespace tk

@@ -1,0 +1,127 @@
+#include "Watch.h"
+
+#include "SystemLibraries.h"
+
+#include <winsock2.h>
+#include <iphlpapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace watch {
+
+namespace {
+
+// The IP helper loads at the first Run, from the system folder: start-up
+// does without it.
+template <class F>
+F* IpHelper(const char* name) {
+    return tk::SystemFunction<F>(L"iphlpapi.dll", name);
+}
+
+// A table the system fills, asked again while it grows; empty where it
+// cannot be read.
+std::vector<char> Table(DWORD (*fill)(void* buffer, ULONG* size)) {
+    std::vector<char> buffer(16 * 1024);
+    for (int tries = 0; tries < 8; ++tries) {
+        ULONG size = ULONG(buffer.size());
+        const DWORD result = fill(buffer.data(), &size);
+        if (result == NO_ERROR) return buffer;
+        if (result != ERROR_INSUFFICIENT_BUFFER) break;
+        buffer.resize(size + 4096);
+    }
+    return {};
+}
+
+Ipv4 Octets(DWORD networkOrder) {
+    Ipv4 octets;
+    std::memcpy(octets.data(), &networkOrder, 4);
+    return octets;
+}
+
+std::uint16_t Port(DWORD networkOrder) {
+    return std::uint16_t(((networkOrder & 0xFF) << 8) | ((networkOrder >> 8) & 0xFF));
+}
+
+// Every IPv4 TCP connection with its owner; false where the table cannot
+// be read.
+bool ReadTcpTable(std::vector<TcpRow>& rows) {
+    using Get = DWORD WINAPI(void*, DWORD*, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
+    static auto* get = IpHelper<Get>("GetExtendedTcpTable");
+    rows.clear();
+    if (!get) return false;
+    const std::vector<char> raw =
+        Table([](void* b, ULONG* n) { return get(b, n, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0); });
+    if (raw.empty()) return false;
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(raw.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+        const MIB_TCPROW_OWNER_PID& r = table->table[i];
+        rows.push_back({TcpState(r.dwState), Octets(r.dwRemoteAddr), Port(r.dwRemotePort), Port(r.dwLocalPort),
+                        r.dwOwningPid});
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<Network> PcNetworks() {
+    using Get = DWORD WINAPI(MIB_IPADDRTABLE*, ULONG*, BOOL);
+    static auto* get = IpHelper<Get>("GetIpAddrTable");
+    std::vector<Network> networks;
+    if (!get) return networks;
+    const std::vector<char> raw =
+        Table([](void* b, ULONG* n) { return get(static_cast<MIB_IPADDRTABLE*>(b), n, FALSE); });
+    if (raw.empty()) return networks;
+    const auto* table = reinterpret_cast<const MIB_IPADDRTABLE*>(raw.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i)
+        networks.push_back({Octets(table->table[i].dwAddr), Octets(table->table[i].dwMask)});
+    return networks;
+}
+
+Children::~Children() {
+    for (const Child& child : children_) CloseHandle(child.process);
+}
+
+void Children::Adopt(HANDLE process, DWORD id, const Ipv4& console) {
+    std::vector<TcpRow> before;
+    ReadTcpTable(before);
+    children_.push_back({process, GetTickCount64(), Judge(console, id, before)});
+}
+
+std::vector<Children::Child>::iterator Children::Forget(std::vector<Child>::iterator child, bool end) {
+    if (end) TerminateProcess(child->process, 1);
+    CloseHandle(child->process);
+    return children_.erase(child);
+}
+
+void Children::EndFor(const Ipv4& console) {
+    for (auto child = children_.begin(); child != children_.end();)
+        child = child->judge.Console() == console ? Forget(child, true) : child + 1;
+}
+
+std::optional<NotReached> Children::Look(bool tell) {
+    std::vector<TcpRow> table;
+    const bool readable = ReadTcpTable(table);
+    const ULONGLONG now = GetTickCount64();
+    for (auto child = children_.begin(); child != children_.end();) {
+        // Gone on its own; or, where the system cannot tell, never judged:
+        // none is ended on a guess.
+        if (!readable || WaitForSingleObject(child->process, 0) != WAIT_TIMEOUT) {
+            child = Forget(child, false);
+            continue;
+        }
+        const Verdict verdict = child->judge.See(table, std::uint32_t(std::min<ULONGLONG>(now - child->started, UINT32_MAX)));
+        if (verdict == Verdict::Waiting || verdict == Verdict::Reached || (verdict != Verdict::SessionOver && !tell)) {
+            ++child;
+        } else if (verdict == Verdict::SessionOver) {
+            child = Forget(child, true);
+        } else {
+            const NotReached told{child->judge.Console(), verdict};
+            Forget(child, true);
+            return told;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace watch
