@@ -110,8 +110,10 @@ std::optional<NotReached> Children::Look(bool tell) {
             child = Forget(child, false);
             continue;
         }
-        const Verdict verdict = child->judge.See(table, std::uint32_t(std::min<ULONGLONG>(now - child->started, UINT32_MAX)));
-        if (verdict == Verdict::Waiting || verdict == Verdict::Reached || (verdict != Verdict::SessionOver && !tell)) {
+        const auto since = std::uint32_t(std::min<ULONGLONG>(now - child->started, UINT32_MAX));
+        const Verdict verdict = child->judge.See(table, since);
+        const bool unreached = verdict == Verdict::NobodyAnswered || verdict == Verdict::Refused;
+        if (verdict == Verdict::Waiting || verdict == Verdict::Reached || (unreached && !tell)) {
             ++child;
         } else if (verdict == Verdict::SessionOver) {
             child = Forget(child, true);
