@@ -134,16 +134,12 @@ std::string NotReached(const watch::NotReached& ended) {
                "принадлежит другому устройству. Запустите на приставке сетевой загрузчик и "
                "проверьте адрес, который он показывает.";
     }
-    // Where no network of this PC holds the address, the PC's own, by name.
-    std::string named;
-    for (const watch::Network& network : watch::PcNetworks()) {
-        if (watch::Holds(network, ended.console)) return text;
-        if (network.address[0] == 127 || network.mask == watch::Ipv4{}) continue;
-        named += named.empty() ? " (" : ", ";
-        named += watch::Describe(network);
-    }
+    std::vector<watch::Network> named;
+    if (!watch::NotHeldBy(watch::PcNetworks(), ended.console, named)) return text;
     text += "\n\nАдрес " + address + " не входит ни в одну сеть этого компьютера";
-    return text + (named.empty() ? ": компьютер не подключён к сети." : named + ").");
+    if (named.empty()) return text + ": компьютер не подключён к сети.";
+    for (size_t i = 0; i < named.size(); ++i) text += (i ? ", " : " (") + watch::Describe(named[i]);
+    return text + ").";
 }
 
 }  // namespace

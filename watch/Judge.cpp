@@ -80,6 +80,16 @@ bool Holds(const Network& network, const Ipv4& address) {
     return true;
 }
 
+bool NotHeldBy(std::span<const Network> networks, const Ipv4& address, std::vector<Network>& named) {
+    named.clear();
+    for (const Network& network : networks) {
+        if (network.mask == Ipv4{}) continue;  // an adapter without an address holds nothing
+        if (Holds(network, address)) return false;
+        if (network.address[0] != 127) named.push_back(network);
+    }
+    return true;
+}
+
 std::string Dotted(const Ipv4& address) {
     std::string text;
     for (size_t i = 0; i < 4; ++i) {

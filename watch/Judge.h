@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace watch {
 
@@ -75,9 +76,15 @@ private:
 // One of this PC's networks, as an adapter holds it.
 struct Network {
     Ipv4 address, mask;
+    bool operator==(const Network&) const = default;
 };
 
 bool Holds(const Network& network, const Ipv4& address);
+
+// Whether none of this PC's networks holds the address; if so, named has
+// the ones to name to the player (loopback left out, so possibly none). An
+// adapter without an address (0.0.0.0/0) holds nothing.
+bool NotHeldBy(std::span<const Network> networks, const Ipv4& address, std::vector<Network>& named);
 
 // 192.168.1.10
 std::string Dotted(const Ipv4& address);

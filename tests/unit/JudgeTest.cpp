@@ -101,7 +101,7 @@ TEST(Judge, Stories) {
     }
 }
 
-TEST(Networks, HoldsAndDescribe) {
+TEST(Networks, HoldsDescribeAndWhatToName) {
     const watch::Network home{{192, 168, 1, 5}, {255, 255, 255, 0}}, wide{{10, 1, 2, 3}, {255, 0, 0, 0}};
     EXPECT_TRUE(watch::Holds(home, {192, 168, 1, 200}));
     EXPECT_TRUE(watch::Holds(home, {192, 168, 1, 0}));
@@ -113,6 +113,20 @@ TEST(Networks, HoldsAndDescribe) {
     EXPECT_EQ(watch::Describe(wide), "10.0.0.0/8");
     EXPECT_EQ(watch::Describe({{172, 16, 5, 9}, {255, 255, 240, 0}}), "172.16.0.0/20");
     EXPECT_EQ(watch::Dotted({0, 10, 200, 255}), "0.10.200.255");
+
+    // Held by one: nothing to say. Held by none: the PC's networks to name,
+    // loopback and unconfigured adapters left out.
+    const watch::Network loopback{{127, 0, 0, 1}, {255, 0, 0, 0}}, unconfigured{{0, 0, 0, 0}, {0, 0, 0, 0}};
+    const std::vector<watch::Network> pc = {loopback, unconfigured, home, wide};
+    std::vector<watch::Network> named{home};
+    EXPECT_FALSE(watch::NotHeldBy(pc, {192, 168, 1, 9}, named));
+    EXPECT_FALSE(watch::NotHeldBy(pc, {127, 0, 32, 4}, named));
+    ASSERT_TRUE(watch::NotHeldBy(pc, {198, 51, 100, 1}, named));
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(watch::Describe(named[0]), "192.168.1.0/24");
+    EXPECT_EQ(watch::Describe(named[1]), "10.0.0.0/8");
+    EXPECT_TRUE(watch::NotHeldBy(std::vector<watch::Network>{loopback}, {10, 0, 0, 1}, named));
+    EXPECT_TRUE(named.empty()) << "loopback is not named";
 }
 
 }  // namespace
