@@ -12,13 +12,9 @@ Error TTimer::Load(const TComponentDesc& desc) {
 
 void TTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
-    // The form's window may be gone already, and its timers with it.
-    if (HWND owner = Owner.Handle()) {
-        if (enabled && !SetTimer(owner, Id(), Interval, nullptr)) return;
-        if (!enabled) KillTimer(owner, Id());
-    } else if (enabled) {
-        return;
-    }
+    const HWND owner = Owner.Handle();  // gone already: its timers went with it
+    if (enabled && !(owner && SetTimer(owner, Id(), Interval, nullptr))) return;
+    if (!enabled && owner) KillTimer(owner, Id());
     enabled_ = enabled;
 }
 

@@ -5,6 +5,7 @@
 // can see.
 #include "Launch.h"
 #include "LaunchLine.h"
+#include "Text.h"
 #include "Tree.h"
 #include "Unit1.h"
 
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace {
+
+using text::Narrow;
 
 std::wstring MakeFolder(const std::wstring& path) {
     CreateDirectoryW(path.c_str(), nullptr);
@@ -30,14 +33,11 @@ void MakeFile(const std::wstring& path, std::string_view bytes) {
     ASSERT_EQ(written, bytes.size());
 }
 
-std::string Narrow(const std::wstring& wide) { return std::string(wide.begin(), wide.end()); }  // ASCII here
-
 std::wstring TempFolder(const wchar_t* name) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     return MakeFolder(std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId()));
 }
-
 
 // A relative path is the start folder's, wherever the current folder is
 // when Run is pressed: the file checked is the file sent, and a file of
