@@ -8,7 +8,7 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before any library is loaded: none may come from beside the program.
-    tk::RestrictLibrarySearch();
+    sys::RestrictLibrarySearch();
     // Before any window exists.
     tk::DeclareDpiAwareness();
     // Before any dialog can move the current folder: Run looks for

@@ -2,11 +2,22 @@
 # tests and the fuzzer all build from these lists.
 get_filename_component(KORVANE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
-# The launch rules' portable half: builds everywhere.
+# The portable rooms: they build everywhere and are unit-tested natively.
+# Numbers and lists as text.
+set(TEXT_SOURCES ${KORVANE_ROOT}/text/Text.cpp)
+# An IPv4 address as four numbers.
+set(NET_SOURCES ${KORVANE_ROOT}/net/Ipv4.cpp)
+# The launch rules' portable half.
 set(LAUNCHLINE_SOURCES ${KORVANE_ROOT}/launch/LaunchLine.cpp)
 # What became of a started ps2client, judged portably.
 set(JUDGE_SOURCES ${KORVANE_ROOT}/watch/Judge.cpp)
+set(PORTABLE_INCLUDES ${KORVANE_ROOT}/text ${KORVANE_ROOT}/net ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/watch)
+
 # Windows only from here on.
+# System DLLs loaded from the system folder only, found at run time.
+set(SYSTEM_SOURCES ${KORVANE_ROOT}/system/SystemLibraries.cpp)
+# UTF-8 to UTF-16 and back, where a system call is made.
+set(UTF16_SOURCES ${KORVANE_ROOT}/text/Utf16.cpp)
 set(LAUNCH_SOURCES ${KORVANE_ROOT}/launch/Launch.cpp)
 set(WATCH_SOURCES ${KORVANE_ROOT}/watch/Watch.cpp)
 set(TOOLKIT_SOURCES
@@ -15,12 +26,13 @@ set(TOOLKIT_SOURCES
     ${KORVANE_ROOT}/toolkit/Error.cpp
     ${KORVANE_ROOT}/toolkit/ExtCtrls.cpp
     ${KORVANE_ROOT}/toolkit/Forms.cpp
-    ${KORVANE_ROOT}/toolkit/StdCtrls.cpp
-    ${KORVANE_ROOT}/toolkit/SystemLibraries.cpp)
-# Text at the system's edge, for the launch rules and the toolkit alike.
-set(TEXT_SOURCES ${KORVANE_ROOT}/text/Text.cpp)
+    ${KORVANE_ROOT}/toolkit/StdCtrls.cpp)
 set(UI_SOURCES ${KORVANE_ROOT}/ui/Unit1.cpp)
-set(LAUNCHER_INCLUDES ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/watch ${KORVANE_ROOT}/text ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
+# Every room of the launcher, portable ones included, in one list: the
+# shipped program and the in-process tests build from it.
+set(LAUNCHER_SOURCES ${UI_SOURCES} ${TOOLKIT_SOURCES} ${LAUNCH_SOURCES} ${WATCH_SOURCES} ${UTF16_SOURCES}
+    ${SYSTEM_SOURCES} ${LAUNCHLINE_SOURCES} ${JUDGE_SOURCES} ${NET_SOURCES} ${TEXT_SOURCES})
+set(LAUNCHER_INCLUDES ${PORTABLE_INCLUDES} ${KORVANE_ROOT}/system ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
     ${KORVANE_ROOT}/resources)
 
 # How the shipped program is compiled and linked, and the in-process tests

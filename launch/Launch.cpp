@@ -2,6 +2,7 @@
 
 #include "LaunchLine.h"
 #include "Text.h"
+#include "Utf16.h"
 
 #include <algorithm>
 #include <optional>

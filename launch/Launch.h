@@ -3,10 +3,10 @@
 // carries, which short names exist — and the start itself.
 #pragma once
 
+#include "Ipv4.h"
+
 #include <windows.h>
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +35,7 @@ enum class Problem {
 // works in: the one that holds korvane.elf, which it serves as host:/.
 struct Launch {
     std::string program, commandLine, folder;
-    std::array<std::uint8_t, 4> console{};  // the console's address
+    net::Ipv4 console{};  // the console's address
 };
 
 struct Plan {

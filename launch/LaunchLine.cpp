@@ -64,18 +64,14 @@ Address CheckAddress(std::string_view typed) {
             value = value * 10 + unsigned(text[i] - '0');
         if (digits == 0 || value > 255) break;
         result.octets[parts - 1] = std::uint8_t(value);
-        if (value >= 100) result.text += char('0' + value / 100);
-        if (value >= 10) result.text += char('0' + value / 10 % 10);
-        result.text += char('0' + value % 10);
         if (parts == 4) {
-            if (i == text.size()) return result;
-            break;
+            if (i < text.size()) break;
+            result.text = net::Dotted(result.octets);
+            return result;
         }
         if (i == text.size() || text[i] != '.') break;
-        result.text += '.';
         ++i;
     }
-    result.text.clear();
     result.problem = AddressProblem::NotDottedDecimal;
     return result;
 }

@@ -4,7 +4,8 @@
 // reads, the system's 8-bit code page; the rules only look at ASCII.
 #pragma once
 
-#include <array>
+#include "Ipv4.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,7 @@ enum class AddressProblem {
 
 struct Address {
     std::string text;  // as ps2client is to get it: 192.168.0.10
-    std::array<std::uint8_t, 4> octets{};  // the same four numbers
+    net::Ipv4 octets{};  // the same four numbers
     AddressProblem problem = AddressProblem::None;
 };
 

@@ -1,5 +1,5 @@
-// Text as the program keeps it (UTF-8) and as Windows takes it (UTF-16),
-// converted at the edge; the launch rules and the toolkit both use it.
+// Text the program builds and takes apart, the same on every system:
+// numbers as the user reads them, and lists split at a separator.
 #pragma once
 
 #include <string>
@@ -8,11 +8,15 @@
 
 namespace text {
 
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
+// A number as the user reads it, in decimal, added to text.
+void AppendDecimal(std::string& text, unsigned long value);
 
-// A number as the user reads it, in decimal.
-std::string Decimal(unsigned long value);
+// The same number on its own.
+inline std::string Decimal(unsigned long value) {
+    std::string text;
+    AppendDecimal(text, value);
+    return text;
+}
 
 // The pieces between separators; empty pieces included.
 template <class C>

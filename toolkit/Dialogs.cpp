@@ -2,6 +2,7 @@
 
 #include "SystemLibraries.h"
 #include "Text.h"
+#include "Utf16.h"
 
 #include <commdlg.h>
 #include <shobjidl.h>
@@ -12,6 +13,7 @@
 
 namespace tk {
 
+using sys::SystemFunction;
 using text::Decimal;
 using text::Narrow;
 using text::Split;

@@ -7,6 +7,8 @@
 
 namespace tk {
 
+using sys::SystemFunction;
+
 namespace {
 
 // These exist from Windows 10 on; the program also runs on Windows 7, so

@@ -1,6 +1,7 @@
 #include "Error.h"
 
 #include "Text.h"
+#include "Utf16.h"
 
 #include <windows.h>
 

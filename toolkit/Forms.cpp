@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "SystemLibraries.h"
 #include "Text.h"
+#include "Utf16.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -12,6 +13,7 @@
 
 namespace tk {
 
+using sys::SystemFunction;
 using text::Decimal;
 using text::Narrow;
 using text::Widen;

@@ -1,7 +1,7 @@
 #include "StdCtrls.h"
 
 #include "Dpi.h"
-#include "Text.h"
+#include "Utf16.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "LaunchLine.h"
 #include "Product.h"
 #include "Text.h"
+#include "Utf16.h"
 
 using tk::Create;
 using tk::Handler;
@@ -120,7 +121,7 @@ std::string Refusal(const launch::Plan& plan) {
 
 // What the player is told of a ps2client ended for not reaching its console.
 std::string NotReached(const watch::NotReached& ended) {
-    const std::string address = watch::Dotted(ended.console);
+    const std::string address = net::Dotted(ended.console);
     std::string text;
     if (ended.verdict == watch::Verdict::NobodyAnswered) {
         text = "Приставка по адресу " + address + " не ответила за ";

@@ -1,9 +1,13 @@
 #include "Judge.h"
 
+#include "Text.h"
+
 #include <algorithm>
 #include <bit>
 
 namespace watch {
+
+using net::Ipv4;
 
 Judge::Judge(Ipv4 console, std::uint32_t pid, std::span<const TcpRow> before) : console_(console), pid_(pid) {
     for (const TcpRow& row : before)
@@ -65,15 +69,6 @@ Verdict Judge::See(std::span<const TcpRow> table, std::uint32_t msSinceStart) {
     return unreached_;
 }
 
-namespace {
-
-void AppendDecimal(std::string& text, unsigned value) {
-    if (value >= 10) AppendDecimal(text, value / 10);
-    text += char('0' + value % 10);
-}
-
-}  // namespace
-
 bool Holds(const Network& network, const Ipv4& address) {
     for (size_t i = 0; i < 4; ++i)
         if ((network.address[i] & network.mask[i]) != (address[i] & network.mask[i])) return false;
@@ -90,15 +85,6 @@ bool NotHeldBy(std::span<const Network> networks, const Ipv4& address, std::vect
     return true;
 }
 
-std::string Dotted(const Ipv4& address) {
-    std::string text;
-    for (size_t i = 0; i < 4; ++i) {
-        if (i) text += '.';
-        AppendDecimal(text, address[i]);
-    }
-    return text;
-}
-
 std::string Describe(const Network& network) {
     Ipv4 first;
     int bits = 0;
@@ -106,8 +92,8 @@ std::string Describe(const Network& network) {
         first[i] = network.address[i] & network.mask[i];
         bits += std::popcount(network.mask[i]);
     }
-    std::string text = Dotted(first) + '/';
-    AppendDecimal(text, unsigned(bits));
+    std::string text = net::Dotted(first) + '/';
+    text::AppendDecimal(text, unsigned(bits));
     return text;
 }
 

@@ -4,6 +4,8 @@
 // natively.
 #pragma once
 
+#include "Ipv4.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,8 +14,6 @@
 #include <vector>
 
 namespace watch {
-
-using Ipv4 = std::array<std::uint8_t, 4>;
 
 // ps2client connects once to the console's TCP port 0x4711, and never
 // gives up: refused or unanswered, it waits forever, saying nothing; once
@@ -32,7 +32,7 @@ enum class TcpState : std::uint8_t {
 
 struct TcpRow {
     TcpState state;
-    Ipv4 remote;
+    net::Ipv4 remote;
     std::uint16_t remotePort, localPort;
     std::uint32_t pid;  // 0 where the system does not know it yet
 };
@@ -47,22 +47,23 @@ enum class Verdict {
 
 // Follows one started ps2client. Its rows are those toward the console's
 // 0x4711 owned by it, or by nobody yet known (a new socket's owner can
-// read 0 until it is first read from) and made after it started; its
-// connection, once made, is told apart from others by its local port. A
-// closed row counts as gone. Plain data: it is copied freely.
+// read 0 until it is first read from) and missing from the table the judge
+// was given at first; its connection, once made, is told apart from
+// others by its local port. A closed row counts as gone. Plain data: it is
+// copied freely.
 class Judge {
 public:
-    // before: the table as it was when ps2client started.
-    Judge(Ipv4 console, std::uint32_t pid, std::span<const TcpRow> before);
+    // before: the table as read when the watch took ps2client on.
+    Judge(net::Ipv4 console, std::uint32_t pid, std::span<const TcpRow> before);
     // The table as it is now, and the time since ps2client's start.
     Verdict See(std::span<const TcpRow> table, std::uint32_t msSinceStart);
-    const Ipv4& Console() const { return console_; }
+    const net::Ipv4& Console() const { return console_; }
 
 private:
     bool TowardConsole(const TcpRow& row) const;
     bool MaybeOurs(const TcpRow& row) const;
 
-    Ipv4 console_;
+    net::Ipv4 console_;
     std::uint32_t pid_;
     // Local ports toward the console before the start; the first few: a
     // console serves one client at a time.
@@ -75,19 +76,17 @@ private:
 
 // One of this PC's networks, as an adapter holds it.
 struct Network {
-    Ipv4 address, mask;
+    net::Ipv4 address, mask;
     bool operator==(const Network&) const = default;
 };
 
-bool Holds(const Network& network, const Ipv4& address);
+bool Holds(const Network& network, const net::Ipv4& address);
 
 // Whether none of this PC's networks holds the address; if so, named has
 // the ones to name to the player (loopback left out, so possibly none). An
 // adapter without an address (0.0.0.0/0) holds nothing.
-bool NotHeldBy(std::span<const Network> networks, const Ipv4& address, std::vector<Network>& named);
+bool NotHeldBy(std::span<const Network> networks, const net::Ipv4& address, std::vector<Network>& named);
 
-// 192.168.1.10
-std::string Dotted(const Ipv4& address);
 // 192.168.1.0/24
 std::string Describe(const Network& network);
 

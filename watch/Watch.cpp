@@ -16,7 +16,7 @@ namespace {
 // does without it.
 template <class F>
 F* IpHelper(const char* name) {
-    return tk::SystemFunction<F>(L"iphlpapi.dll", name);
+    return sys::SystemFunction<F>(L"iphlpapi.dll", name);
 }
 
 // A table the system fills, asked again while it grows; empty where it
@@ -33,8 +33,8 @@ std::vector<char> Table(DWORD (*fill)(void* buffer, ULONG* size)) {
     return {};
 }
 
-Ipv4 Octets(DWORD networkOrder) {
-    Ipv4 octets;
+net::Ipv4 Octets(DWORD networkOrder) {
+    net::Ipv4 octets;
     std::memcpy(octets.data(), &networkOrder, 4);
     return octets;
 }
@@ -82,7 +82,7 @@ Children::~Children() {
     for (const Child& child : children_) CloseHandle(child.process);
 }
 
-void Children::Adopt(HANDLE process, DWORD id, const Ipv4& console) {
+void Children::Adopt(HANDLE process, DWORD id, const net::Ipv4& console) {
     std::vector<TcpRow> before;
     ReadTcpTable(before);
     children_.push_back({process, GetTickCount64(), Judge(console, id, before)});
@@ -94,7 +94,7 @@ std::vector<Children::Child>::iterator Children::Forget(std::vector<Child>::iter
     return children_.erase(child);
 }
 
-void Children::EndFor(const Ipv4& console) {
+void Children::EndFor(const net::Ipv4& console) {
     for (auto child = children_.begin(); child != children_.end();)
         child = child->judge.Console() == console ? Forget(child, true) : child + 1;
 }

@@ -16,7 +16,7 @@ namespace watch {
 
 // One that was ended without reaching its console: what the player is told.
 struct NotReached {
-    Ipv4 console;
+    net::Ipv4 console;
     Verdict verdict;  // NobodyAnswered or Refused
 };
 
@@ -32,10 +32,10 @@ public:
 
     // Watches a ps2client just started for that console; the process
     // handle is the watch's to close.
-    void Adopt(HANDLE process, DWORD id, const Ipv4& console);
+    void Adopt(HANDLE process, DWORD id, const net::Ipv4& console);
     // Ends the one started earlier for that console, if it still runs: the
     // console talks to the newest, and only one can hear its messages.
-    void EndFor(const Ipv4& console);
+    void EndFor(const net::Ipv4& console);
     // One look at the system's TCP table: ends those whose session is
     // over, forgets those that ended on their own, and where the player
     // can be told, ends and returns the first that did not reach its

@@ -8,7 +8,7 @@
 
 namespace {
 
-using watch::Ipv4;
+using net::Ipv4;
 using watch::TcpRow;
 using watch::TcpState;
 using watch::Verdict;
@@ -112,7 +112,7 @@ TEST(Networks, HoldsDescribeAndWhatToName) {
     EXPECT_EQ(watch::Describe(home), "192.168.1.0/24");
     EXPECT_EQ(watch::Describe(wide), "10.0.0.0/8");
     EXPECT_EQ(watch::Describe({{172, 16, 5, 9}, {255, 255, 240, 0}}), "172.16.0.0/20");
-    EXPECT_EQ(watch::Dotted({0, 10, 200, 255}), "0.10.200.255");
+    EXPECT_EQ(net::Dotted({0, 10, 200, 255}), "0.10.200.255");
 
     // Held by one: nothing to say. Held by none: the PC's networks to name,
     // loopback and unconfigured adapters left out.

@@ -2,7 +2,7 @@
 // input: quotes, runs of backslashes, tabs, newlines, Cyrillic, characters
 // outside any code page, empty fields.
 #include "LaunchLine.h"
-#include "Text.h"
+#include "Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // can see.
 #include "Launch.h"
 #include "LaunchLine.h"
-#include "Text.h"
+#include "Utf16.h"
 #include "Tree.h"
 #include "Unit1.h"
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace tk {
+namespace sys {
 
 // From the system folder only, never from beside the program.
 FARPROC SystemProc(const wchar_t* dll, const char* name);
@@ -21,4 +21,4 @@ F* SystemFunction(const wchar_t* dll, const char* name) {
     return reinterpret_cast<F*>(reinterpret_cast<void*>(SystemProc(dll, name)));
 }
 
-}  // namespace tk
+}  // namespace sys

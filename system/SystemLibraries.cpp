@@ -1,6 +1,6 @@
 #include "SystemLibraries.h"
 
-namespace tk {
+namespace sys {
 
 FARPROC SystemProc(const wchar_t* dll, const char* name) {
     wchar_t path[MAX_PATH];
@@ -20,4 +20,4 @@ void RestrictLibrarySearch() {
     SetDllDirectoryW(L"");  // at least not the current folder
 }
 
-}  // namespace tk
+}  // namespace sys
