@@ -2,6 +2,10 @@
 # is missing with apt-get first.
 BUILD := build
 JOBS := $(shell nproc)
+# ctest runs every Wine lane at once (tests/CMakeLists.txt), with the
+# native tests beside them: the lanes wait much of their time (on the
+# launcher, on its deadline, on the emulator's pace).
+TEST_JOBS := 16
 MAKEFLAGS += --no-print-directory
 DEPS := scripts/install-deps.sh
 
@@ -53,7 +57,7 @@ test: wintests fuzzer
 	    -DWINTESTS_BUILD=$(abspath $(BUILD)/wintests) -DWINTESTS32_BUILD=$(abspath $(BUILD)/wintests32) >/dev/null
 	@cmake --build $(BUILD)/native -j $(JOBS)
 	@tests/wine/wine.sh how
-	@cd $(BUILD)/native && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD)/native && ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: wintests
 	@$(DEPS) wine

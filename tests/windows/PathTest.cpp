@@ -94,19 +94,19 @@ TEST_F(PathTest, ConsoleReadsImagesByEveryFullPathForm) {
         {L"\\\\?\\" + image, local, image},
         {L"\\\\.\\" + image, local, image},
     };
+    // One launcher for all: each Run goes by the path typed for it alone.
+    Launcher app(box.Launcher());
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.typed));
         const size_t before = box.Calls().size();
-        Launcher app(box.Launcher());
         ASSERT_TRUE(Type(app.PathEdit(), c.typed));
         Click(app.Button(design::kRun));
         auto calls = box.WaitForCalls(before + 1);
         if (HWND message = app.WaitMessageBox(Paced(10))) FAIL() << "Run said: " << Said(message);
         ASSERT_EQ(calls.size(), before + 1);
-        auto call = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
-            return call.parent == app.ProcessId();
-        });
-        ASSERT_NE(call, calls.end());
+        std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) { return a.qpc < b.qpc; });
+        const Call* call = &calls.back();
+        EXPECT_EQ(call->parent, app.ProcessId());
         EXPECT_EQ(call->commandLine,
                   "ps2client.exe -h 192.168.0.10 execee host:/korvane.elf \"-cdimage=host:" + Utf8(c.sent) + "\"");
         EXPECT_EQ(call->image.value_or("(not served)"), c.content);
@@ -119,7 +119,6 @@ TEST_F(PathTest, ConsoleReadsImagesByEveryFullPathForm) {
     const std::wstring name = std::wstring(223 - unc.size() - 1 - 4, L'g') + L".bin";
     MakeFile(share + L"\\" + name, "the long-named game");
     ASSERT_EQ((unc + L"\\" + name).size(), 223u);
-    Launcher app(box.Launcher());
     const size_t before = box.Calls().size();
     ASSERT_TRUE(Type(app.PathEdit(), unc + L"\\" + name));
     Click(app.Button(design::kRun));

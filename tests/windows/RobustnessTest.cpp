@@ -34,7 +34,12 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     MakeFile(MakeShare(L"korvane-nas", L"downloads") + L"\\game.zip", zipBytes);
     const std::wstring sharedZip = L"\\\\korvane-nas\\downloads\\game.zip";
     Launcher app(box.Launcher());
-    const std::wstring longAddress(300, L'7'), hugeAddress(40000, L'7');
+    // A run of digits too long for any number; and a field far longer than
+    // any buffer, an address with a paste's junk after it (letters: the
+    // system's edit control lays out a line of 40,000 digits for seconds,
+    // and for a minute under emulation, with nothing of the launcher's
+    // run the longer).
+    const std::wstring longAddress(300, L'7'), hugeAddress = L"192.168.0.10" + std::wstring(40000, L'x');
     const std::wstring hugePath = L"C:\\" + std::wstring(40000, L'x') + L".bin";
     const std::wstring kNotAnAddress = L"IP-адрес приставки — это четыре числа";
     const std::wstring kNoFile = L"Путь к образу диска не указывает на файл:\n",

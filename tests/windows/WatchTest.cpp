@@ -134,68 +134,6 @@ protected:
     Call served_;
 };
 
-// Reached: nothing is said, and ps2client serves past the deadline; when
-// the console closes the session, that ps2client is ended, quietly.
-TEST_F(Watch, ReachedConsoleKeepsItsPs2clientUntilItClosesTheSession) {
-    ASSERT_NO_FATAL_FAILURE(StartServing());
-    const DWORD waited = GetTickCount() - ran_;
-    if (HWND box = app_->WaitMessageBox(kDeadlineMs + Paced(2000) - std::min(waited, kDeadlineMs)))
-        FAIL() << "Run said: " << Said(box);
-    EXPECT_TRUE(Alive(served_.pid)) << "a ps2client that reached its console was ended";
-
-    console_->EndSessions(/*reset=*/false);
-    EXPECT_TRUE(EndsWithin(served_.pid, Paced(5000))) << "left waiting on a closed session";
-    if (HWND box = app_->WaitMessageBox(Paced(1000))) FAIL() << "the end of a session said: " << Said(box);
-}
-
-TEST_F(Watch, SessionResetByTheConsoleEndsItsPs2clientQuietly) {
-    ASSERT_NO_FATAL_FAILURE(StartServing());
-    Linger(1000);
-    ASSERT_TRUE(Alive(served_.pid));
-    console_->EndSessions(/*reset=*/true);
-    EXPECT_TRUE(EndsWithin(served_.pid, Paced(5000))) << "left waiting on a reset session";
-    if (HWND box = app_->WaitMessageBox(Paced(1000))) FAIL() << "the end of a session said: " << Said(box);
-}
-
-// Not reached: by the deadline, the player is told why, naming the
-// address, and that ps2client (which would wait forever) is ended.
-TEST_F(Watch, ConsoleNotReachedIsToldAndItsPs2clientEnded) {
-    TestConsole unanswering(Utf8(At(4)), TestConsole::Answer::NeverAnswers);
-    ASSERT_TRUE(unanswering.Listening());
-    const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера";
-    const struct {
-        std::wstring address, said;
-        bool onNetwork = true;
-    } cases[] = {
-        {At(3), L"По адресу " + At(3) + L" соединение отклонено, и ps2client остановлен."},  // nothing listens
-        {At(4), L"Приставка по адресу " + At(4) + L" не ответила за 15 секунд, и ps2client остановлен."},
-        // In no network of any PC, and refused at once: a test machine's
-        // gateway may answer for any address it routes.
-        {L"224.0.0.1", L"По адресу 224.0.0.1 соединение отклонено", false},
-    };
-    auto app = Start();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Utf8(c.address));
-        const DWORD ran = GetTickCount();
-        const Call call = Run(*app, c.address);
-        HWND box = app->WaitMessageBox(kDeadlineMs + Paced(5000));
-        ASSERT_TRUE(box) << "nothing said";
-        const DWORD after = GetTickCount() - ran;
-        const std::wstring text = MessageText(box);
-        EXPECT_EQ(text.rfind(c.said, 0), 0u) << Utf8(text);
-        EXPECT_NE(text.find(c.address), std::wstring::npos) << Utf8(text);
-        EXPECT_EQ(text.find(kOffNetwork) != std::wstring::npos, !c.onNetwork) << Utf8(text);
-        if (!c.onNetwork && !FirstNetwork().empty())
-            EXPECT_NE(text.find(L" (" + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
-        EXPECT_TRUE(EndsWithin(call.pid, Paced(2000))) << "the ps2client that can never serve still runs";
-        if (c.address == At(4))
-            EXPECT_GE(after, kDeadlineMs) << "told before the deadline";
-        Dismiss(box);
-        if (HWND second = app->WaitMessageBox(Paced(1000))) FAIL() << "said twice: " << Said(second);
-    }
-    EXPECT_TRUE(app->Running());
-}
-
 BOOL CALLBACK CountOwnedDialog(HWND w, LPARAM param) {
     auto* count = reinterpret_cast<std::pair<HWND, int>*>(param);
     if (GetWindow(w, GW_OWNER) == count->first && IsWindowVisible(w) && ClassOf(w) == L"#32770") ++count->second;
@@ -208,28 +146,86 @@ int OwnedDialogs(const Launcher& app) {
     return count.second;
 }
 
-// Two consoles not reached at about the same time: one box at a time, the
-// second once the first is dismissed.
-TEST_F(Watch, OneMessageAtATime) {
-    auto app = Start();
-    const Call first = Run(*app, At(3));  // nothing listens at either
-    const DWORD between = GetTickCount();
-    const Call second = Run(*app, At(6));
-    const DWORD later = GetTickCount() - between;  // the second's deadline comes this much later
-    HWND box = app->WaitMessageBox(kDeadlineMs + Paced(5000));
-    ASSERT_TRUE(box) << "nothing said";
-    EXPECT_TRUE(EndsWithin(first.pid, Paced(2000)));
-    Sleep(later);  // the second's deadline passes while the box is up, the timer ticking
+// Runs to four consoles at once, so that their deadlines run side by side:
+// the one that serves keeps its ps2client past the deadline with nothing
+// said, and loses it quietly when it closes the session; each one not
+// reached is told by the deadline, one box at a time, naming its address,
+// and its ps2client is ended.
+TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
+    console_ = std::make_unique<TestConsole>(Utf8(At(2)), TestConsole::Answer::Serves);
+    TestConsole unanswering(Utf8(At(4)), TestConsole::Answer::NeverAnswers);
+    ASSERT_TRUE(console_->Listening() && unanswering.Listening());
+    const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера";
+    struct Case {
+        std::wstring address, said;
+        bool onNetwork = true;
+        DWORD ran = 0;  // when its Run was pressed
+        Call call;
+        bool told = false;
+    } cases[] = {
+        {At(4), L"Приставка по адресу " + At(4) + L" не ответила за 15 секунд, и ps2client остановлен."},
+        {At(3), L"По адресу " + At(3) + L" соединение отклонено, и ps2client остановлен."},  // nothing listens
+        // In no network of any PC, and refused at once: a test machine's
+        // gateway may answer for any address it routes.
+        {L"224.0.0.1", L"По адресу 224.0.0.1 соединение отклонено", false},
+    };
+    app_ = Start();
+    ran_ = GetTickCount();
+    served_ = Run(*app_, At(2));
+    ASSERT_TRUE(WaitUntil([&] { return console_->Accepted() == 1; }, Paced(10000)));
+    for (Case& c : cases) {
+        c.ran = GetTickCount();
+        c.call = Run(*app_, c.address);
+    }
+
+    for (size_t told = 0; told < std::size(cases); ++told) {
+        // Once the first is told, every deadline has passed: the next shows
+        // as soon as this one is dismissed.
+        HWND box = app_->WaitMessageBox(told ? Paced(5000) : kDeadlineMs + Paced(5000));
+        ASSERT_TRUE(box) << "nothing said after " << told << " of " << std::size(cases);
+        const std::wstring text = MessageText(box);
+        Case* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
+            return !k.told && text.find(k.address) != std::wstring::npos;
+        });
+        ASSERT_NE(c, std::end(cases)) << "said of no console left to tell: " << Said(box);
+        c->told = true;
+        SCOPED_TRACE(Utf8(c->address));
+        const DWORD after = GetTickCount() - c->ran;
+        EXPECT_EQ(text.rfind(c->said, 0), 0u) << Utf8(text);
+        EXPECT_EQ(text.find(kOffNetwork) != std::wstring::npos, !c->onNetwork) << Utf8(text);
+        if (!c->onNetwork && !FirstNetwork().empty())
+            EXPECT_NE(text.find(L" (" + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
+        EXPECT_TRUE(EndsWithin(c->call.pid, Paced(2000))) << "the ps2client that can never serve still runs";
+        if (c->address == At(4)) EXPECT_GE(after, kDeadlineMs) << "told before the deadline";
+        if (told == 0) {
+            // Every other deadline passes while this box is up, the timer
+            // ticking: still one box.
+            const DWORD lastDeadline = cases[std::size(cases) - 1].ran + kDeadlineMs;
+            if (int(lastDeadline - GetTickCount()) > 0) Sleep(lastDeadline - GetTickCount());
+            Linger(1000);
+            EXPECT_EQ(OwnedDialogs(*app_), 1);
+        }
+        Dismiss(box);
+    }
+
+    // Nothing more to say: not of the one served, past its deadline either.
+    const DWORD waited = GetTickCount() - ran_;
+    if (HWND box = app_->WaitMessageBox(kDeadlineMs + Paced(2000) - std::min(waited, kDeadlineMs)))
+        FAIL() << "said again: " << Said(box);
+    EXPECT_TRUE(Alive(served_.pid)) << "a ps2client that reached its console was ended";
+    console_->EndSessions(/*reset=*/false);
+    EXPECT_TRUE(EndsWithin(served_.pid, Paced(5000))) << "left waiting on a closed session";
+    if (HWND box = app_->WaitMessageBox(Paced(1000))) FAIL() << "the end of a session said: " << Said(box);
+    EXPECT_TRUE(app_->Running());
+}
+
+TEST_F(Watch, SessionResetByTheConsoleEndsItsPs2clientQuietly) {
+    ASSERT_NO_FATAL_FAILURE(StartServing());
     Linger(1000);
-    EXPECT_EQ(OwnedDialogs(*app), 1);
-    EXPECT_NE(MessageText(box).find(At(3)), std::wstring::npos) << Said(box);
-    Dismiss(box);
-    box = app->WaitMessageBox();
-    ASSERT_TRUE(box) << "the second was never told";
-    EXPECT_NE(MessageText(box).find(At(6)), std::wstring::npos) << Said(box);
-    EXPECT_TRUE(EndsWithin(second.pid, Paced(2000)));
-    Dismiss(box);
-    if (HWND third = app->WaitMessageBox(Paced(1000))) FAIL() << "told again: " << Said(third);
+    ASSERT_TRUE(Alive(served_.pid));
+    console_->EndSessions(/*reset=*/true);
+    EXPECT_TRUE(EndsWithin(served_.pid, Paced(5000))) << "left waiting on a reset session";
+    if (HWND box = app_->WaitMessageBox(Paced(1000))) FAIL() << "the end of a session said: " << Said(box);
 }
 
 // The next Run to the same console ends the launcher's earlier ps2client

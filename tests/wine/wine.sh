@@ -5,6 +5,9 @@
 #                 display is given, an Xvfb of our own. A 32 session runs
 #                 32-bit programs too: natively where the kernel allows,
 #                 otherwise with Wine's 32-bit loader under qemu-i386.
+#                 With KORVANE_WINE_TEMPLATE naming a template's folder, a
+#                 new prefix is cloned from it instead of being made anew.
+#   wine.sh template DIR   make a prefix for sessions to be cloned from
 #   wine.sh exec STATE_DIR PROGRAM [ARGS...]   run a Windows program there
 #   wine.sh how   say in one line how 32-bit programs run on this machine
 #   wine.sh down STATE_DIR    stop this session's wineserver and Xvfb, by pid
@@ -68,6 +71,30 @@ begin_session() {
     wine wineboot -i </dev/null >"$state/wineboot.log" 2>&1
 }
 
+# Making a prefix writes 1.3 GB and takes seconds of CPU; a lane of the
+# tests needs one of its own. So one is made, and each session's is cloned
+# from it: Wine's own DLLs and programs (the bulk, never written after the
+# prefix is made) as hard links, everything else, the registry among it,
+# copied, so that nothing one session writes reaches another.
+clone_prefix() {
+    local from=$1 to=$2 shared=(system32 syswow64 winsxs)
+    rm -rf "$to.part"
+    mkdir -p "$to.part"
+    (cd "$from" && tar -cf - "${shared[@]/#/--exclude=./drive_c/windows/}" .) | tar -xf - -C "$to.part"
+    for dir in "${shared[@]}"; do cp -al "$from/drive_c/windows/$dir" "$to.part/drive_c/windows/$dir"; done
+    mv "$to.part" "$to"
+}
+
+# The 32-bit loader for a session of these bits, and the pace it runs at.
+choose_loader() {
+    loader=/usr/lib/wine/wine64 pace=1
+    if [[ $1 == 32 ]] && ! "$here/../../scripts/runs-i386.sh" "$state"; then
+        loader=$(emulated_loader)
+        # How much slower the emulated program is to start and to answer.
+        pace=10
+    fi
+}
+
 case $cmd in
 how)
     if "$here/../../scripts/runs-i386.sh"; then
@@ -76,16 +103,24 @@ how)
         echo "32-bit programs run under emulation ($(qemu-i386 --version 2>/dev/null | head -n 1 || echo "qemu-i386 missing")): $(why_emulated)"
     fi
     ;;
+template)
+    # Made with the 32-bit loader as this machine runs it: the prefix's
+    # 32-bit half is set up by 32-bit programs.
+    mkdir -p "$state"
+    [[ -e /usr/lib/wine/wine ]] || { echo "wine32:i386 is not installed (/usr/lib/wine/wine is missing)" >&2; exit 1; }
+    choose_loader 32
+    export WINELOADER=$loader
+    rm -rf "$WINEPREFIX"
+    wine wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    # Its server gone, the registry is all on disk.
+    "$WINESERVER" -w
+    ;;
 up)
     bits=$1
     mkdir -p "$state"
     [[ -e /usr/lib/wine/wine ]] || { echo "wine32:i386 is not installed (/usr/lib/wine/wine is missing)" >&2; exit 1; }
-    loader=/usr/lib/wine/wine64 pace=1
-    if [[ $bits == 32 ]] && ! "$here/../../scripts/runs-i386.sh" "$state"; then
-        loader=$(emulated_loader)
-        # How much slower the emulated program is to start and to answer.
-        pace=10
-    fi
+    choose_loader "$bits"
     echo "$loader" >"$state/loader"
     echo "$pace" >"$state/pace"
     managed=Y
@@ -112,6 +147,9 @@ up)
         echo ":$(tr -d '[:space:]' <"$state/display.number")" >"$state/display"
     fi
     export DISPLAY=$(cat "$state/display") WINELOADER=$loader
+    if [[ ! -d $WINEPREFIX && -n ${KORVANE_WINE_TEMPLATE:-} ]]; then
+        clone_prefix "$(realpath "$KORVANE_WINE_TEMPLATE")/prefix" "$WINEPREFIX"
+    fi
     mkdir -p "$WINEPREFIX"
     begin_session
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f </dev/null >/dev/null 2>&1
@@ -144,7 +182,7 @@ down)
     fi
     ;;
 *)
-    echo "usage: wine.sh up|exec|how|down ..." >&2
+    echo "usage: wine.sh template|up|exec|how|down ..." >&2
     exit 2
     ;;
 esac
