@@ -104,17 +104,20 @@ how)
     fi
     ;;
 template)
-    # Made with the 32-bit loader as this machine runs it: the prefix's
-    # 32-bit half is set up by 32-bit programs.
+    # Made once (under another name until it is whole), with the 32-bit
+    # loader as this machine runs it: the prefix's 32-bit half is set up by
+    # 32-bit programs.
+    [[ -d $WINEPREFIX ]] && exit 0
     mkdir -p "$state"
     [[ -e /usr/lib/wine/wine ]] || { echo "wine32:i386 is not installed (/usr/lib/wine/wine is missing)" >&2; exit 1; }
     choose_loader 32
-    export WINELOADER=$loader
+    export WINELOADER=$loader WINEPREFIX=$WINEPREFIX.part
     rm -rf "$WINEPREFIX"
     wine wineboot -i </dev/null >"$state/wineboot.log" 2>&1
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # Its server gone, the registry is all on disk.
     "$WINESERVER" -w
+    mv "$WINEPREFIX" "$state/prefix"
     ;;
 up)
     bits=$1
