@@ -11,6 +11,7 @@ set(NET_SOURCES ${KORVANE_ROOT}/net/Ipv4.cpp)
 set(LAUNCHLINE_SOURCES ${KORVANE_ROOT}/launch/LaunchLine.cpp)
 # What became of a started ps2client, judged portably.
 set(JUDGE_SOURCES ${KORVANE_ROOT}/watch/Judge.cpp)
+set(PORTABLE_SOURCES ${TEXT_SOURCES} ${NET_SOURCES} ${LAUNCHLINE_SOURCES} ${JUDGE_SOURCES})
 set(PORTABLE_INCLUDES ${KORVANE_ROOT}/text ${KORVANE_ROOT}/net ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/watch)
 
 # Windows only from here on.
@@ -31,7 +32,7 @@ set(UI_SOURCES ${KORVANE_ROOT}/ui/Unit1.cpp)
 # Every room of the launcher, portable ones included, in one list: the
 # shipped program and the in-process tests build from it.
 set(LAUNCHER_SOURCES ${UI_SOURCES} ${TOOLKIT_SOURCES} ${LAUNCH_SOURCES} ${WATCH_SOURCES} ${UTF16_SOURCES}
-    ${SYSTEM_SOURCES} ${LAUNCHLINE_SOURCES} ${JUDGE_SOURCES} ${NET_SOURCES} ${TEXT_SOURCES})
+    ${SYSTEM_SOURCES} ${PORTABLE_SOURCES})
 set(LAUNCHER_INCLUDES ${PORTABLE_INCLUDES} ${KORVANE_ROOT}/system ${KORVANE_ROOT}/toolkit ${KORVANE_ROOT}/ui
     ${KORVANE_ROOT}/resources)
 

@@ -152,9 +152,8 @@ int OwnedDialogs(const Launcher& app) {
 // reached is told by the deadline, one box at a time, naming its address,
 // and its ps2client is ended.
 TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
-    console_ = std::make_unique<TestConsole>(Utf8(At(2)), TestConsole::Answer::Serves);
     TestConsole unanswering(Utf8(At(4)), TestConsole::Answer::NeverAnswers);
-    ASSERT_TRUE(console_->Listening() && unanswering.Listening());
+    ASSERT_TRUE(unanswering.Listening());
     const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера";
     struct Case {
         std::wstring address, said;
@@ -169,10 +168,7 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
         // gateway may answer for any address it routes.
         {L"224.0.0.1", L"По адресу 224.0.0.1 соединение отклонено", false},
     };
-    app_ = Start();
-    ran_ = GetTickCount();
-    served_ = Run(*app_, At(2));
-    ASSERT_TRUE(WaitUntil([&] { return console_->Accepted() == 1; }, Paced(10000)));
+    ASSERT_NO_FATAL_FAILURE(StartServing());
     for (Case& c : cases) {
         c.ran = GetTickCount();
         c.call = Run(*app_, c.address);
@@ -200,8 +196,8 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
         if (told == 0) {
             // Every other deadline passes while this box is up, the timer
             // ticking: still one box.
-            const DWORD lastDeadline = cases[std::size(cases) - 1].ran + kDeadlineMs;
-            if (int(lastDeadline - GetTickCount()) > 0) Sleep(lastDeadline - GetTickCount());
+            const int untilLastDeadline = int(cases[std::size(cases) - 1].ran + kDeadlineMs - GetTickCount());
+            if (untilLastDeadline > 0) Sleep(DWORD(untilLastDeadline));
             Linger(1000);
             EXPECT_EQ(OwnedDialogs(*app_), 1);
         }

@@ -87,6 +87,7 @@ clone_prefix() {
 
 # The 32-bit loader for a session of these bits, and the pace it runs at.
 choose_loader() {
+    [[ -e /usr/lib/wine/wine ]] || { echo "wine32:i386 is not installed (/usr/lib/wine/wine is missing)" >&2; exit 1; }
     loader=/usr/lib/wine/wine64 pace=1
     if [[ $1 == 32 ]] && ! "$here/../../scripts/runs-i386.sh" "$state"; then
         loader=$(emulated_loader)
@@ -109,7 +110,6 @@ template)
     # 32-bit programs.
     [[ -d $WINEPREFIX ]] && exit 0
     mkdir -p "$state"
-    [[ -e /usr/lib/wine/wine ]] || { echo "wine32:i386 is not installed (/usr/lib/wine/wine is missing)" >&2; exit 1; }
     choose_loader 32
     export WINELOADER=$loader WINEPREFIX=$WINEPREFIX.part
     rm -rf "$WINEPREFIX"
@@ -122,7 +122,6 @@ template)
 up)
     bits=$1
     mkdir -p "$state"
-    [[ -e /usr/lib/wine/wine ]] || { echo "wine32:i386 is not installed (/usr/lib/wine/wine is missing)" >&2; exit 1; }
     choose_loader "$bits"
     echo "$loader" >"$state/loader"
     echo "$pace" >"$state/pace"
