@@ -21,5 +21,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 1;
     }
     tk::Application.Run();
+    // The window is closed; a ps2client that still waits for its console
+    // is seen out.
+    Form1->SeeOutWaiting();
     return 0;
 }

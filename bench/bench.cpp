@@ -159,7 +159,7 @@ int wmain() {
     if (EnvOr(L"KORVANE_I386") == L"1") OpenCost("32-bit launcher", L"32", EnvOr(L"KORVANE_EXE32"));
     OpenCost("64-bit launcher", L"64", EnvOr(L"KORVANE_EXE64"));
     printf("memory is read from the Unix process behind each Wine process (VmRSS, RssAnon)\n\n");
-    Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"), 224, 64);
+    Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"), 224, 72);
     Sizes("32-bit floor.exe", EnvOr(L"KORVANE_FLOOR32"));
     printf("guard rail: only DLLs that ship with Windows (checked by the tests' exe.resources)\n");
     return 0;

@@ -9,8 +9,9 @@ set(TEXT_SOURCES ${KORVANE_ROOT}/text/Text.cpp)
 set(NET_SOURCES ${KORVANE_ROOT}/net/Ipv4.cpp)
 # The launch rules' portable half.
 set(LAUNCHLINE_SOURCES ${KORVANE_ROOT}/launch/LaunchLine.cpp)
-# What became of a started ps2client, judged portably.
-set(JUDGE_SOURCES ${KORVANE_ROOT}/watch/Judge.cpp)
+# What became of a started ps2client, judged portably, and what each look
+# does about it.
+set(JUDGE_SOURCES ${KORVANE_ROOT}/watch/Judge.cpp ${KORVANE_ROOT}/watch/Watchlist.cpp)
 set(PORTABLE_SOURCES ${TEXT_SOURCES} ${NET_SOURCES} ${LAUNCHLINE_SOURCES} ${JUDGE_SOURCES})
 set(PORTABLE_INCLUDES ${KORVANE_ROOT}/text ${KORVANE_ROOT}/net ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/watch)
 

@@ -18,6 +18,13 @@ void TTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
+void TTimer::SetInterval(UINT interval) {
+    if (interval == Interval) return;
+    Interval = interval;
+    // The same id: the system replaces the running timer.
+    if (enabled_ && Owner.Handle()) SetTimer(Owner.Handle(), Id(), Interval, nullptr);
+}
+
 void TTimer::Timer(UINT_PTR id) {
     if (id == Id() && enabled_ && OnTimer) OnTimer(Owner, this);
 }

@@ -15,6 +15,8 @@ public:
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    // Takes effect at once where enabled: the next tick is a whole interval away.
+    void SetInterval(UINT interval);
 
     UINT Interval = 1000;
     TNotifyEvent OnTimer = nullptr;

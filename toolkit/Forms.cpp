@@ -326,7 +326,6 @@ void TApplication::Run() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    forms_.clear();
 }
 
 void TApplication::ShowError(const Error& error) const {

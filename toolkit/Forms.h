@@ -179,7 +179,8 @@ public:
     // program's to settle first (SystemLibraries.h, Dpi.h); each form takes
     // the application icon "MAINICON" itself, at the sizes for its DPI.
     void Initialize();
-    // The first form created is the main form: closing it ends Run.
+    // The first form created is the main form: closing it ends Run. The
+    // forms themselves stay until the program's end.
     template <class F>
     Error CreateForm(F*& ref) {
         auto form = std::make_unique<F>();

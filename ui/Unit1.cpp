@@ -143,14 +143,33 @@ std::string NotReached(const watch::NotReached& ended) {
     return text + ").";
 }
 
+BOOL CALLBACK FindShown(HWND window, LPARAM shown) {
+    if (!IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<bool*>(shown) = true;
+    return FALSE;
+}
+
+// Once the window is closed, the watch looks on a timer of the thread's.
+void CALLBACK LookAgain(HWND, UINT, UINT_PTR, DWORD) { Form1->tmrWatchTimer(nullptr); }
+
 }  // namespace
 
 TForm1::TForm1() : TForm(kForm1) {}
 
+// On its own once the window is closed, and then above every window: the
+// player may be looking at another program by then.
 void TForm1::Warn(std::string_view text) {
-    telling_ = true;
-    ShowMessage(text, MB_OK | MB_ICONWARNING);
-    telling_ = false;
+    ShowMessage(text, MB_OK | MB_ICONWARNING | (Handle() ? 0 : MB_TOPMOST | MB_SETFOREGROUND));
+}
+
+// A window of the launcher's over its own (Open, About, a box) disables it
+// while it is up: the word waits for it to close. Once the window is
+// closed, only the watch's own box can be up.
+bool TForm1::CanTell() const {
+    if (const HWND window = Handle()) return IsWindowEnabled(window);
+    bool shown = false;
+    EnumThreadWindows(GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&shown));
+    return !shown;
 }
 
 void TForm1::btnOpenClick(tk::TObject*) {
@@ -169,23 +188,35 @@ void TForm1::btnRunClick(tk::TObject*) {
     const launch::Plan plan = launch::Prepare(edIP->Text(), edPath->Text());
     if (plan.problem != launch::Problem::None) return Warn(Refusal(plan));
     children_.EndFor(plan.launch.console);
+    // Before the start: ps2client's own connection is then never among
+    // the older ones.
+    const std::vector<watch::TcpRow> before = watch::Children::Before();
     const launch::Started started = launch::Start(plan.launch);
     if (started.error) return Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error));
-    children_.Adopt(started.process, started.id, plan.launch.console);
+    children_.Adopt(started.process, started.id, plan.launch.console, before);
+    tmrWatch->SetInterval(children_.NextLookMs());
     tmrWatch->SetEnabled(true);
 }
 
 void TForm1::tmrWatchTimer(tk::TObject*) {
-    const std::optional<watch::NotReached> ended = children_.Look(/*tell=*/!telling_);
-    if (children_.Empty()) tmrWatch->SetEnabled(false);
-    if (ended) Warn(NotReached(*ended));
+    const std::optional<watch::NotReached> told = children_.Look(CanTell());
+    // Less often once every one serves its console; off with none left.
+    if (const std::uint32_t next = children_.NextLookMs()) tmrWatch->SetInterval(next);
+    else tmrWatch->SetEnabled(false);
+    if (told) Warn(NotReached(*told));
+}
+
+void TForm1::SeeOutWaiting() {
+    if (!children_.Waiting()) return;
+    const UINT_PTR timer = SetTimer(nullptr, 0, watch::kWaitingLookMs, LookAgain);
+    MSG msg;
+    while (timer && children_.Waiting() && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    KillTimer(nullptr, timer);
 }
 
 void TForm1::Button1Click(tk::TObject*) {
-    telling_ = true;
     MessageBoxW(Handle(),
                 text::Widen(PRODUCT_DESCRIPTION "\nВерсия " PRODUCT_VERSION "\n\n" PRODUCT_CREDIT)
                     .c_str(),
                 L"О программе", MB_OK | MB_ICONINFORMATION);
-    telling_ = false;
 }

@@ -29,11 +29,16 @@ public:
     void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& FileNames);
     void tmrWatchTimer(tk::TObject* Sender);
 
+    // Once the window is closed: stays, with no window, while a ps2client
+    // Run started still waits for its console, and tells the player in a
+    // box of its own of one that is then not reached.
+    void SeeOutWaiting();
+
 private:
     void Warn(std::string_view text);
+    bool CanTell() const;
 
     watch::Children children_;  // the ps2clients Run started
-    bool telling_ = false;      // a box is up: the watch tells nothing more meanwhile
 };
 
 extern TForm1* Form1;

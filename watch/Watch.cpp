@@ -62,6 +62,14 @@ bool ReadTcpTable(std::vector<TcpRow>& rows) {
     return true;
 }
 
+// Ends a ps2client that can serve no more.
+void End(void* process) {
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+}
+
+bool Running(void* process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+
 }  // namespace
 
 std::vector<Network> PcNetworks() {
@@ -79,51 +87,50 @@ std::vector<Network> PcNetworks() {
 }
 
 Children::~Children() {
-    for (const Child& child : children_) CloseHandle(child.process);
+    for (void* process : list_.Processes()) CloseHandle(process);
 }
 
-void Children::Adopt(HANDLE process, DWORD id, const net::Ipv4& console) {
-    std::vector<TcpRow> before;
-    ReadTcpTable(before);
-    children_.push_back({process, GetTickCount64(), Judge(console, id, before)});
+std::vector<TcpRow> Children::Before() {
+    std::vector<TcpRow> table;
+    ReadTcpTable(table);
+    return table;
 }
 
-std::vector<Children::Child>::iterator Children::Forget(std::vector<Child>::iterator child, bool end) {
-    if (end) TerminateProcess(child->process, 1);
-    CloseHandle(child->process);
-    return children_.erase(child);
+void Children::Adopt(HANDLE process, DWORD id, const net::Ipv4& console, std::span<const TcpRow> before) {
+    list_.Add(process, id, console, GetTickCount64(), before);
 }
 
 void Children::EndFor(const net::Ipv4& console) {
-    for (auto child = children_.begin(); child != children_.end();)
-        child = child->judge.Console() == console ? Forget(child, true) : child + 1;
+    for (void* process : list_.TakeFor(console)) End(process);
 }
 
-std::optional<NotReached> Children::Look(bool tell) {
-    std::vector<TcpRow> table;
-    const bool readable = ReadTcpTable(table);
-    const ULONGLONG now = GetTickCount64();
-    for (auto child = children_.begin(); child != children_.end();) {
-        // Gone on its own; or, where the system cannot tell, never judged:
-        // none is ended on a guess.
-        if (!readable || WaitForSingleObject(child->process, 0) != WAIT_TIMEOUT) {
-            child = Forget(child, false);
-            continue;
-        }
-        const auto since = std::uint32_t(std::min<ULONGLONG>(now - child->started, UINT32_MAX));
-        const Verdict verdict = child->judge.See(table, since);
-        const bool unreached = verdict == Verdict::NobodyAnswered || verdict == Verdict::Refused;
-        if (verdict == Verdict::Waiting || verdict == Verdict::Reached || (unreached && !tell)) {
-            ++child;
-        } else if (verdict == Verdict::SessionOver) {
-            child = Forget(child, true);
-        } else {
-            const NotReached told{child->judge.Console(), verdict};
-            Forget(child, true);
-            return told;
+std::optional<NotReached> Children::Look(bool canTell) {
+    std::vector<TcpRow> rows;
+    const bool readable = ReadTcpTable(rows);
+    const Sight sight{readable ? std::optional<std::span<const TcpRow>>(rows) : std::nullopt, GetTickCount64(),
+                      canTell};
+    std::optional<NotReached> told;
+    for (const Outcome& outcome : list_.Look(sight, Running)) {
+        switch (outcome.step) {
+        case Step::Watch:
+            break;
+        case Step::End:
+        case Step::EndAndHold:
+            End(outcome.process);
+            break;
+        case Step::EndAndTell:
+            End(outcome.process);
+            told = outcome.word;
+            break;
+        case Step::Tell:
+            told = outcome.word;
+            break;
+        case Step::LetGo:
+            CloseHandle(outcome.process);
+            break;
         }
     }
-    return std::nullopt;
+    return told;
 }
 
 }  // namespace watch

@@ -86,6 +86,20 @@ TEST(Judge, Stories) {
          {{300, {Row(E, 50002, 0), Row(S, 50001, 0)}, Verdict::Waiting},
           {15000, {Row(E, 50002, 0), Row(S, 50001, 0)}, Verdict::NobodyAnswered}},
          {Row(E, 50002, 0)}},
+        {"two connections, owner 0 listed first and ps2client's: its owner's is ours",
+         {{300, {Row(E, 50002, 0), Row(E, 50001, kChild)}, Verdict::Reached},
+          {600, {Row(W, 50002, 0), Row(E, 50001, kChild)}, Verdict::Reached}}},
+        {"two connections, ps2client's listed first and owner 0: its owner's is ours",
+         {{300, {Row(E, 50001, kChild), Row(E, 50002, 0)}, Verdict::Reached},
+          {600, {Row(E, 50001, kChild), Row(W, 50002, 0)}, Verdict::Reached}}},
+        {"connected, then a stranger's new connection listed before ours",
+         {{300, {Row(E, 50001, kChild)}, Verdict::Reached},
+          {600, {Row(E, 50002, kStranger), Row(E, 50001, kChild)}, Verdict::Reached},
+          {900, {Row(W, 50002, 0), Row(E, 50001, kChild)}, Verdict::Reached}}},
+        {"its own connection already in the table noted first: owner 0, then its own",
+         {{300, {Row(E, 50001, 0)}, Verdict::Waiting}, {600, {Row(E, 50001, kChild)}, Verdict::Reached},
+          {900, {Row(W, 50001, kChild)}, Verdict::SessionOver}},
+         {Row(E, 50001, 0)}},
         {"a slow start: no row until late, then reached",
          {{9000, {}, Verdict::Waiting}, {14000, {Row(E, 50001, 0)}, Verdict::Reached},
           {30000, {Row(E, 50001, kChild)}, Verdict::Reached}}},
@@ -113,6 +127,20 @@ TEST(Networks, HoldsDescribeAndWhatToName) {
     EXPECT_EQ(watch::Describe(wide), "10.0.0.0/8");
     EXPECT_EQ(watch::Describe({{172, 16, 5, 9}, {255, 255, 240, 0}}), "172.16.0.0/20");
     EXPECT_EQ(net::Dotted({0, 10, 200, 255}), "0.10.200.255");
+    EXPECT_EQ(net::Dotted({9, 99, 100, 19}), "9.99.100.19");
+
+    // Masks into the fourth number.
+    const watch::Network upper{{192, 168, 1, 200}, {255, 255, 255, 128}}, pair{{10, 0, 0, 9}, {255, 255, 255, 252}},
+        one{{10, 0, 0, 99}, {255, 255, 255, 255}};
+    EXPECT_TRUE(watch::Holds(upper, {192, 168, 1, 128}));
+    EXPECT_FALSE(watch::Holds(upper, {192, 168, 1, 127}));
+    EXPECT_TRUE(watch::Holds(pair, {10, 0, 0, 11}));
+    EXPECT_FALSE(watch::Holds(pair, {10, 0, 0, 12}));
+    EXPECT_TRUE(watch::Holds(one, {10, 0, 0, 99}));
+    EXPECT_FALSE(watch::Holds(one, {10, 0, 0, 98}));
+    EXPECT_EQ(watch::Describe(upper), "192.168.1.128/25");
+    EXPECT_EQ(watch::Describe(pair), "10.0.0.8/30");
+    EXPECT_EQ(watch::Describe(one), "10.0.0.99/32");
 
     // Held by one: nothing to say. Held by none: the PC's networks to name,
     // loopback and unconfigured adapters left out.

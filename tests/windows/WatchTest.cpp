@@ -215,6 +215,103 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
     EXPECT_TRUE(app_->Running());
 }
 
+// A visible box of the process's own, owned by no window: what the
+// launcher shows once its window is closed.
+HWND BoxOnItsOwn(DWORD pid, DWORD timeoutMs) {
+    struct Search {
+        DWORD pid;
+        HWND found = nullptr;
+    } search{pid};
+    WaitUntil(
+        [&] {
+            EnumWindows(
+                [](HWND w, LPARAM lp) -> BOOL {
+                    auto* s = reinterpret_cast<Search*>(lp);
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(w, &owner);
+                    if (owner != s->pid || !IsWindowVisible(w) || ClassOf(w) != L"#32770" || GetWindow(w, GW_OWNER))
+                        return TRUE;
+                    s->found = w;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        timeoutMs);
+    return search.found;
+}
+
+// Three launchers run to a console that does not answer, side by side:
+// right after Run, one shows the Open dialog and one About over its
+// window past the deadline, and one is closed. Each ps2client is ended at
+// its deadline; nothing is said over another window of the launcher's,
+// nor is the window enabled under it, and the word comes once that window
+// closes. The closed one says it in a box of its own and ends once that is
+// dismissed.
+TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
+    TestConsole silent(Utf8(At(6)), TestConsole::Answer::NeverAnswers);
+    ASSERT_TRUE(silent.Listening());
+    const std::wstring said = L"Приставка по адресу " + At(6) + L" не ответила за 15 секунд";
+    auto opening = Start(), about = Start(), closing = Start();
+
+    const DWORD ran = GetTickCount();
+    const Call openingCall = Run(*opening, At(6));
+    PostMessageW(opening->Button(design::kOpen), BM_CLICK, 0, 0);
+    const Call aboutCall = Run(*about, At(6));
+    PostMessageW(about->Button(design::kAbout), BM_CLICK, 0, 0);
+    const Call closingCall = Run(*closing, At(6));
+    const HWND closed = closing->Window();
+    PostMessageW(closed, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(closed); })) << "the window stayed after its close";
+    EXPECT_TRUE(closing->Running()) << "ended with its ps2client still waiting";
+
+    const HWND dialog = opening->WaitMessageBox(Paced(10000));
+    ASSERT_TRUE(dialog && FileNameBox(dialog)) << "no Open dialog";
+    const HWND aboutBox = about->WaitMessageBox(Paced(10000));
+    ASSERT_TRUE(aboutBox && MessageText(aboutBox).find(L"Версия") != std::wstring::npos) << "no About box";
+
+    // Closed: told on its own by the deadline.
+    const DWORD limit = kDeadlineMs + Paced(5000), waited = GetTickCount() - ran;
+    const HWND alone = BoxOnItsOwn(closing->ProcessId(), waited < limit ? limit - waited : 0);
+    ASSERT_TRUE(alone) << "the closed launcher said nothing";
+    EXPECT_GE(GetTickCount() - ran, kDeadlineMs) << "told before the deadline";
+    EXPECT_EQ(MessageText(alone).rfind(said, 0), 0u) << Utf8(MessageText(alone));
+    for (const Call& call : {openingCall, aboutCall, closingCall})
+        EXPECT_TRUE(EndsWithin(call.pid, Paced(3000))) << "a ps2client not reached still runs past its deadline";
+
+    // The others are still only their dialogs, over disabled windows, past
+    // the deadline.
+    Linger(1000);
+    for (const Launcher* app : {opening.get(), about.get()}) {
+        EXPECT_EQ(OwnedDialogs(*app), 1) << "a box over another window of the launcher's";
+        EXPECT_FALSE(IsWindowEnabled(app->Window())) << "the window was enabled under its dialog";
+    }
+
+    // Each other window closed: the word within a look or so.
+    struct After {
+        Launcher& app;
+        HWND window;
+        bool cancel;
+    } afters[] = {{*opening, dialog, true}, {*about, aboutBox, false}};
+    for (const After& after : afters) {
+        if (after.cancel) Press(after.window, IDCANCEL);
+        else Dismiss(after.window);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(after.window); }));
+        const DWORD closedAt = GetTickCount();
+        const HWND box = after.app.WaitMessageBox(Paced(3000));
+        ASSERT_TRUE(box) << "nothing said once the other window closed";
+        EXPECT_LE(GetTickCount() - closedAt, Paced(1500)) << "told late";
+        EXPECT_EQ(MessageText(box).rfind(said, 0), 0u) << Said(box);
+        Dismiss(box);
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(after.app.Window()) != FALSE; }));
+        if (HWND again = after.app.WaitMessageBox(Paced(1000))) ADD_FAILURE() << "said again: " << Said(again);
+    }
+
+    Dismiss(alone);
+    EXPECT_EQ(WaitForSingleObject(closing->Process(), Paced(3000)), WAIT_OBJECT_0)
+        << "the closed launcher stayed once it had nothing left to wait for";
+}
+
 TEST_F(Watch, SessionResetByTheConsoleEndsItsPs2clientQuietly) {
     ASSERT_NO_FATAL_FAILURE(StartServing());
     Linger(1000);
@@ -249,10 +346,11 @@ TEST_F(Watch, NextRunEndsOnlyTheEarlierOneForThatConsole) {
     if (HWND box = app->WaitMessageBox(Paced(1000))) FAIL() << "Run said: " << Said(box);
 }
 
-// Closing the launcher leaves its ps2client serving the game.
+// Closing the launcher leaves its ps2client serving the game, and with
+// nothing left waiting the launcher ends at once.
 TEST_F(Watch, ClosingTheLauncherLeavesItsPs2clientServing) {
     ASSERT_NO_FATAL_FAILURE(StartServing());
-    ASSERT_TRUE(app_->Close());
+    ASSERT_TRUE(app_->Close(Paced(2000))) << "the launcher stayed after its close";
     Linger(1000);
     EXPECT_TRUE(Alive(served_.pid));
 }
