@@ -1,13 +1,15 @@
 // Start-up, launch latency and memory of the launcher against the floor,
 // interleaved round by round in one Wine session, for the shipped 32-bit
-// build and the 64-bit one; then the shipped file's size, sections and
-// imports.
+// build and the 64-bit one; what the watch costs while a game is played;
+// then the shipped file's size, sections and imports.
 #include "DpiAware.h"
 #include "Driver.h"
 #include "PeFile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,86 @@ void OpenCost(const char* title, const std::wstring& tag, const std::wstring& ex
            title, s.median, s.min, s.max, a.median, a.min, a.max);
 }
 
+// CPU time, in seconds, from the Unix side: the whole machine's busy time,
+// and the Unix process running exe (Wine names it by its Windows path).
+double MachineBusySeconds() {
+    const std::string stat = Slurp(L"Z:\\proc\\stat");
+    // cpu  user nice system idle iowait irq softirq steal
+    unsigned long long t[8] = {};
+    if (sscanf(stat.c_str(), "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &t[0], &t[1], &t[2], &t[3], &t[4],
+               &t[5], &t[6], &t[7]) != 8)
+        return 0;
+    return double(t[0] + t[1] + t[2] + t[5] + t[6] + t[7]) / 100;
+}
+
+double ProcessSeconds(const std::wstring& exe) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    double seconds = 0;
+    do {
+        if (!iswdigit(found.cFileName[0])) continue;
+        const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+        if (Slurp(dir + L"\\cmdline").rfind(Utf8(exe), 0) != 0) continue;
+        // pid (comm) state ... utime stime: the 14th and 15th fields.
+        const std::string stat = Slurp(dir + L"\\stat");
+        const size_t paren = stat.rfind(')');
+        if (paren == std::string::npos) continue;
+        const char* at = stat.c_str() + paren + 2;
+        for (int field = 3; field < 14 && at; ++field) at = strchr(at, ' ') ? strchr(at, ' ') + 1 : nullptr;
+        if (!at) continue;
+        char* end = nullptr;
+        const unsigned long long user = strtoull(at, &end, 10), system = strtoull(end, nullptr, 10);
+        seconds = double(user + system) / 100;
+        break;
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return seconds;
+}
+
+// CPU over a span, in percent of one core: the launcher's and the machine's.
+struct Load {
+    double launcher, machine;
+};
+
+Load LoadOver(const std::wstring& exe, int seconds) {
+    const double launcher = ProcessSeconds(exe), machine = MachineBusySeconds();
+    Sleep(DWORD(seconds) * 1000);
+    return {(ProcessSeconds(exe) - launcher) / seconds * 100, (MachineBusySeconds() - machine) / seconds * 100};
+}
+
+// What the watch costs while a game is played: the launcher left idle
+// with no ps2client, then with its ps2client serving a console, for the
+// same span each.
+void PlayCost(const char* title, const std::wstring& tag, const std::wstring& exe, int seconds) {
+    Sandbox box(L"bench-play-" + tag, true, exe);
+    const std::wstring address = L"127.0.77.2", image = MakeImage(box.Dir() + L"\\game.bin");
+    TestConsole console(Utf8(address), TestConsole::Answer::Serves);
+    SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", L"1");
+    Launcher app(box.Launcher());
+    SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", nullptr);
+    Linger(2000);
+    const Load idle = LoadOver(app.Exe(), seconds);
+
+    SendMessageW(app.AddressEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
+    SendMessageW(app.PathEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(image.c_str()));
+    SendMessageTimeoutW(app.Button(design::kRun), BM_CLICK, 0, 0, SMTO_NORMAL, Paced(10000), nullptr);
+    if (!console.Listening() || !WaitUntil([&] { return console.Accepted() == 1; }, Paced(10000))) {
+        printf("%s: ps2client did not reach the console\n\n", title);
+        return;
+    }
+    Linger(2000);  // its verdict given: the watch at its playing pace
+    const Load play = LoadOver(app.Exe(), seconds);
+    for (const Call& call : box.Calls())
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, call.pid)) {
+            TerminateProcess(process, 0);
+            CloseHandle(process);
+        }
+    printf("%s, CPU over %d s, %% of one core: idle with no ps2client: launcher %.2f, machine %.2f; "
+           "its ps2client serving a console: launcher %.2f, machine %.2f\n\n",
+           title, seconds, idle.launcher, idle.machine, play.launcher, play.machine);
+}
+
 }  // namespace
 
 int wmain() {
@@ -158,6 +240,9 @@ int wmain() {
     Compare("64-bit", L"64", EnvOr(L"KORVANE_EXE64"), EnvOr(L"KORVANE_FLOOR64"), rounds);
     if (EnvOr(L"KORVANE_I386") == L"1") OpenCost("32-bit launcher", L"32", EnvOr(L"KORVANE_EXE32"));
     OpenCost("64-bit launcher", L"64", EnvOr(L"KORVANE_EXE64"));
+    const int seconds = std::max(1, _wtoi(EnvOr(L"KORVANE_PLAY_SECONDS", L"60").c_str()));
+    if (EnvOr(L"KORVANE_I386") == L"1") PlayCost("32-bit launcher", L"32", EnvOr(L"KORVANE_EXE32"), seconds);
+    PlayCost("64-bit launcher", L"64", EnvOr(L"KORVANE_EXE64"), seconds);
     printf("memory is read from the Unix process behind each Wine process (VmRSS, RssAnon)\n\n");
     Sizes("shipped 32-bit run-korvane.exe", EnvOr(L"KORVANE_EXE32"), 224, 72);
     Sizes("32-bit floor.exe", EnvOr(L"KORVANE_FLOOR32"));
