@@ -6,7 +6,7 @@ namespace watch {
 
 void Watchlist::Add(void* process, std::uint32_t pid, const net::Ipv4& console, std::uint64_t startedMs,
                     std::span<const TcpRow> before) {
-    entries_.push_back({process, startedMs, watch::Judge(console, pid, before)});
+    entries_.push_back({process, startedMs, Judge(console, pid, before)});
 }
 
 std::vector<void*> Watchlist::TakeFor(const net::Ipv4& console) {
@@ -19,7 +19,7 @@ std::vector<void*> Watchlist::TakeFor(const net::Ipv4& console) {
     return taken;
 }
 
-Step Watchlist::Judge(Entry& entry, const Sight& sight, bool (*running)(void* process)) {
+Step Watchlist::Decide(Entry& entry, const Sight& sight, bool (*running)(void* process)) {
     if (!running(entry.process)) return Step::LetGo;
     const std::uint32_t since = std::uint32_t(std::min<std::uint64_t>(sight.nowMs - entry.startedMs, UINT32_MAX));
     if (!sight.table) {
@@ -57,7 +57,7 @@ std::vector<Outcome> Watchlist::Look(const Sight& sight, bool (*running)(void* p
             entry.done = true;
             continue;
         }
-        Step step = Judge(entry, sight, running);
+        Step step = Decide(entry, sight, running);
         if (step == Step::EndAndHold && sight.canTell && !told) {
             step = Step::EndAndTell;
             told = &entry;

@@ -90,7 +90,7 @@ private:
         bool done = false;                // off the list at the end of this look
     };
     // Its step at this look, the word aside.
-    static Step Judge(Entry& entry, const Sight& sight, bool (*running)(void* process));
+    static Step Decide(Entry& entry, const Sight& sight, bool (*running)(void* process));
 
     std::vector<Entry> entries_;
 };
