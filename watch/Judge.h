@@ -53,7 +53,7 @@ enum class Verdict {
 // copied freely.
 class Judge {
 public:
-    // before: the table as read when the watch took ps2client on.
+    // before: the table as noted just before ps2client started.
     Judge(net::Ipv4 console, std::uint32_t pid, std::span<const TcpRow> before);
     // The table as it is now, and the time since ps2client's start.
     Verdict See(std::span<const TcpRow> table, std::uint32_t msSinceStart);

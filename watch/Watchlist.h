@@ -26,8 +26,8 @@ struct NotReached {
     Verdict verdict;  // NobodyAnswered or Refused
 };
 
-// What one look does with one watched ps2client. Only Watch and Hold keep
-// it on the list.
+// What one look does with one watched ps2client. Only Watch and
+// EndAndHold keep it on the list.
 enum class Step : std::uint8_t {
     Watch,       // no verdict yet, or serving its console: looked at again
     End,         // its session is over, and it would spin: ended, nothing said
