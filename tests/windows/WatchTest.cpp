@@ -254,11 +254,12 @@ TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
     const std::wstring said = L"Приставка по адресу " + At(6) + L" не ответила за 15 секунд";
     auto opening = Start(), about = Start(), closing = Start();
 
-    const DWORD ran = GetTickCount();
     const Call openingCall = Run(*opening, At(6));
     PostMessageW(opening->Button(design::kOpen), BM_CLICK, 0, 0);
     const Call aboutCall = Run(*about, At(6));
     PostMessageW(about->Button(design::kAbout), BM_CLICK, 0, 0);
+    // Its deadline counts from its own Run: the others' took their time.
+    const DWORD ran = GetTickCount();
     const Call closingCall = Run(*closing, At(6));
     const HWND closed = closing->Window();
     PostMessageW(closed, WM_CLOSE, 0, 0);
@@ -273,7 +274,9 @@ TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
     // Closed: told on its own by the deadline.
     const DWORD limit = kDeadlineMs + Paced(5000), waited = GetTickCount() - ran;
     const HWND alone = BoxOnItsOwn(closing->ProcessId(), waited < limit ? limit - waited : 0);
-    ASSERT_TRUE(alone) << "the closed launcher said nothing";
+    ASSERT_TRUE(alone) << "the closed launcher said nothing " << GetTickCount() - ran << " ms after its Run; it "
+                       << (closing->Running() ? "still runs" : "has ended") << ", its ps2client "
+                       << (Alive(closingCall.pid) ? "still runs" : "has ended");
     EXPECT_GE(GetTickCount() - ran, kDeadlineMs) << "told before the deadline";
     EXPECT_EQ(MessageText(alone).rfind(said, 0), 0u) << Utf8(MessageText(alone));
     for (const Call& call : {openingCall, aboutCall, closingCall})
