@@ -1,5 +1,6 @@
 // Start-up, top to bottom: what must come before anything else, then the
-// application, its one window and the message loop.
+// application, its one window and the message loop, and once the window is
+// closed whatever Run started that still waits for its console.
 #include "Dpi.h"
 #include "Forms.h"
 #include "Launch.h"
