@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,14 +160,7 @@ double MachineBusySeconds() {
 }
 
 double ProcessSeconds(const std::wstring& exe) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    double seconds = 0;
-    do {
-        if (!iswdigit(found.cFileName[0])) continue;
-        const std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-        if (Slurp(dir + L"\\cmdline").rfind(Utf8(exe), 0) != 0) continue;
+    for (const std::wstring& dir : UnixProcesses(exe)) {
         // pid (comm) state ... utime stime: the 14th and 15th fields.
         const std::string stat = Slurp(dir + L"\\stat");
         const size_t paren = stat.rfind(')');
@@ -177,11 +170,9 @@ double ProcessSeconds(const std::wstring& exe) {
         if (!at) continue;
         char* end = nullptr;
         const unsigned long long user = strtoull(at, &end, 10), system = strtoull(end, nullptr, 10);
-        seconds = double(user + system) / 100;
-        break;
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-    return seconds;
+        return double(user + system) / 100;
+    }
+    return 0;
 }
 
 // CPU over a span, in percent of one core: the launcher's and the machine's.
@@ -217,11 +208,7 @@ void PlayCost(const char* title, const std::wstring& tag, const std::wstring& ex
     }
     Linger(2000);  // its verdict given: the watch at its playing pace
     const Load play = LoadOver(app.Exe(), seconds);
-    for (const Call& call : box.Calls())
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, call.pid)) {
-            TerminateProcess(process, 0);
-            CloseHandle(process);
-        }
+    box.EndStandins();
     printf("%s, CPU over %d s, %% of one core: idle with no ps2client: launcher %.2f, machine %.2f; "
            "its ps2client serving a console: launcher %.2f, machine %.2f\n\n",
            title, seconds, idle.launcher, idle.machine, play.launcher, play.machine);

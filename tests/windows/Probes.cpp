@@ -32,18 +32,26 @@ DWORD HandleCount(DWORD pid) {
     return DWORD(std::count_if(entries, entries + count, [&](const Entry& e) { return e.pid == pid; }));
 }
 
+std::vector<std::wstring> UnixProcesses(const std::wstring& exe) {
+    std::vector<std::wstring> dirs;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (h == INVALID_HANDLE_VALUE) return dirs;
+    do {
+        if (!iswdigit(found.cFileName[0])) continue;
+        std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
+        if (Slurp(dir + L"\\cmdline").rfind(Utf8(exe), 0) == 0) dirs.push_back(dir);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return dirs;
+}
+
 namespace {
 
 // Resident and anonymous memory of the Unix process running exe, under Wine.
 Memory UnixMemory(const std::wstring& exe) {
     Memory m;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (h == INVALID_HANDLE_VALUE) return m;
-    do {
-        if (!iswdigit(found.cFileName[0])) continue;
-        std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName;
-        if (Slurp(dir + L"\\cmdline").rfind(Utf8(exe), 0) != 0) continue;
+    for (const std::wstring& dir : UnixProcesses(exe)) {
         std::string status = Slurp(dir + L"\\status");
         auto field = [&](const char* name) {
             size_t at = status.find(name);
@@ -51,8 +59,8 @@ Memory UnixMemory(const std::wstring& exe) {
         };
         m.workingSet = field("VmRSS:");
         m.privateBytes = field("RssAnon:");
-    } while (!m.workingSet && FindNextFileW(h, &found));
-    FindClose(h);
+        if (m.workingSet) break;
+    }
     return m;
 }
 

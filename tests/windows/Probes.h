@@ -8,9 +8,16 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 class Launcher;
 
 DWORD HandleCount(DWORD pid);
+
+// The /proc folders (as Z:\proc\PID) of the Unix processes behind exe under
+// Wine, which names them by the Windows path they were started by.
+std::vector<std::wstring> UnixProcesses(const std::wstring& exe);
 
 struct Memory {
     SIZE_T workingSet = 0, privateBytes = 0;

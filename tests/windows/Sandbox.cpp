@@ -78,6 +78,15 @@ std::vector<Call> Sandbox::Calls(const std::wstring& folder) const {
     return calls;
 }
 
+void Sandbox::EndStandins() const {
+    for (const Call& call : Calls()) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, call.pid)) {
+            TerminateProcess(process, 0);
+            CloseHandle(process);
+        }
+    }
+}
+
 std::vector<Call> Sandbox::WaitForCalls(size_t count, DWORD timeoutMs, const std::wstring& folder) const {
     DWORD start = GetTickCount();
     std::vector<Call> calls = Calls(folder);

@@ -43,6 +43,9 @@ public:
     void Plant(const std::wstring& name) const;
     // Copies a file into the sandbox as name.
     void Put(const std::wstring& from, const std::wstring& name) const;
+    // Ends every stand-in recorded here that still runs: one meeting a
+    // console never exits.
+    void EndStandins() const;
     // Waits until at least count calls are recorded (or times out).
     std::vector<Call> WaitForCalls(size_t count, DWORD timeoutMs = Paced(15000), const std::wstring& folder = L"") const;
 

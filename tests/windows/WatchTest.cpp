@@ -117,14 +117,7 @@ protected:
     }
 
     // The stand-ins never exit: whatever is left is the test's to end.
-    void TearDown() override {
-        for (const Call& call : box_.Calls()) {
-            if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, call.pid)) {
-                TerminateProcess(process, 0);
-                CloseHandle(process);
-            }
-        }
-    }
+    void TearDown() override { box_.EndStandins(); }
 
     Sandbox box_{L"watch"};
     const std::wstring image_ = MakeImage(box_.Dir() + L"\\images\\game.bin");
