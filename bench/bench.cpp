@@ -1,10 +1,14 @@
 // Start-up, launch latency and memory of the launcher against the floor,
 // interleaved round by round in one Wine session, for the shipped 32-bit
-// build and the 64-bit one; what the watch costs while a game is played;
-// then the shipped file's size, sections and imports.
+// build and the 64-bit one; what one read of the TCP table costs here;
+// what the watch costs while a game is played; then the shipped file's
+// size, sections and imports.
 #include "DpiAware.h"
 #include "Driver.h"
 #include "PeFile.h"
+
+#include <winsock2.h>
+#include <iphlpapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -214,6 +218,47 @@ void PlayCost(const char* title, const std::wstring& tag, const std::wstring& ex
            title, seconds, idle.launcher, idle.machine, play.launcher, play.machine);
 }
 
+// What Run's note of the TCP table before ps2client starts costs on this
+// machine: the IP helper's load (the first Run's), then reads as Run makes
+// them, with the machine's CPU they take. Under Wine a read is the kernel's
+// walk of its whole connection table, twice per address family.
+void TableReadCost() {
+    using Get = DWORD WINAPI(void*, DWORD*, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    HMODULE iphlpapi = LoadLibraryW(L"iphlpapi.dll");
+    QueryPerformanceCounter(&after);
+    auto* get = iphlpapi ? reinterpret_cast<Get*>(GetProcAddress(iphlpapi, "GetExtendedTcpTable")) : nullptr;
+    if (!get) {
+        printf("the TCP table: the IP helper could not be loaded\n\n");
+        return;
+    }
+    const double load = MsBetween(before.QuadPart, after.QuadPart);
+    const int reads = 50;
+    std::vector<char> buffer(64 * 1024);
+    std::vector<double> each;
+    const double busy = MachineBusySeconds();
+    for (int i = 0; i < reads; ++i) {
+        DWORD size = DWORD(buffer.size());
+        QueryPerformanceCounter(&before);
+        const DWORD result = get(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0);
+        QueryPerformanceCounter(&after);
+        if (result != NO_ERROR) {
+            printf("the TCP table: a read failed (%lu)\n\n", result);
+            return;
+        }
+        each.push_back(MsBetween(before.QuadPart, after.QuadPart));
+    }
+    const double cpu = (MachineBusySeconds() - busy) * 1000 / reads;
+    const Stats s = StatsOf(each);
+    // The walk's length: the kernel sizes the table by the machine's memory.
+    const std::string buckets = Slurp(L"Z:\\proc\\sys\\net\\ipv4\\tcp_ehash_entries");
+    printf("the TCP table as Run notes it before ps2client starts, %d reads: %.1f ms [%.1f %.1f] each, "
+           "%.1f ms of the machine's CPU each (the kernel's connection table: %lu buckets); "
+           "the IP helper loaded in %.1f ms\n\n",
+           reads, s.median, s.min, s.max, cpu, strtoul(buckets.c_str(), nullptr, 10), load);
+}
+
 }  // namespace
 
 int wmain() {
@@ -227,6 +272,7 @@ int wmain() {
     Compare("64-bit", L"64", EnvOr(L"KORVANE_EXE64"), EnvOr(L"KORVANE_FLOOR64"), rounds);
     if (EnvOr(L"KORVANE_I386") == L"1") OpenCost("32-bit launcher", L"32", EnvOr(L"KORVANE_EXE32"));
     OpenCost("64-bit launcher", L"64", EnvOr(L"KORVANE_EXE64"));
+    TableReadCost();
     const int seconds = std::max(1, _wtoi(EnvOr(L"KORVANE_PLAY_SECONDS", L"60").c_str()));
     if (EnvOr(L"KORVANE_I386") == L"1") PlayCost("32-bit launcher", L"32", EnvOr(L"KORVANE_EXE32"), seconds);
     PlayCost("64-bit launcher", L"64", EnvOr(L"KORVANE_EXE64"), seconds);
