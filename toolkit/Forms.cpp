@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tk {
 
@@ -38,20 +39,25 @@ std::string TControl::Text() const {
 
 void TControl::SetText(std::string_view text) { SetWindowTextW(handle_, Widen(text).c_str()); }
 
-// Made without a place or size: the form lays its controls out for its DPI.
+// Made in its place and font for the form's layout: a start that moved
+// each control after making it paid for every control's sizing twice.
 Error TControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
                              const TComponentDesc& desc) {
     (void)TComponent::Load(desc);
     desc_ = &desc;
     if (desc.tabOrder >= 0) style |= WS_TABSTOP;
     static int nextId = kFirstControlId;
-    handle_ = CreateWindowExW(exStyle, windowClass, Widen(desc.text).c_str(),
-                              style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Owner.Handle(),
+    const UINT layoutDpi = Owner.LayoutDpi();
+    HFONT font = FontFor(layoutDpi);
+    const RECT r = BoundsFor(layoutDpi, font);
+    handle_ = CreateWindowExW(exStyle, windowClass, Widen(desc.text).c_str(), style | WS_CHILD | WS_VISIBLE,
+                              r.left, r.top, r.right - r.left, r.bottom - r.top, Owner.Handle(),
                               reinterpret_cast<HMENU>(INT_PTR(nextId++)), Instance(), nullptr);
     if (!handle_)
         return Error("Не удалось создать элемент окна " + Name + " (ошибка " +
                      Decimal(GetLastError()) + ").");
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetFont(font);
     if (desc.showHint) Owner.AddHint(*this, desc.hint);
     return {};
 }
@@ -60,11 +66,20 @@ void TControl::SetFont(HFONT font) {
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void TControl::Place(UINT layoutDpi) {
+HFONT TControl::FontFor(UINT /*layoutDpi*/) { return Owner.Font(); }
+
+RECT TControl::BoundsFor(UINT layoutDpi, HFONT /*font*/) const {
     const TBounds& b = desc_->bounds;
-    SetFont(Owner.Font());
-    SetWindowPos(handle_, nullptr, DpiScale(b.left, layoutDpi), DpiScale(b.top, layoutDpi),
-                 DpiScale(b.width, layoutDpi), DpiScale(b.height, layoutDpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    const int left = DpiScale(b.left, layoutDpi), top = DpiScale(b.top, layoutDpi);
+    return {left, top, left + DpiScale(b.width, layoutDpi), top + DpiScale(b.height, layoutDpi)};
+}
+
+void TControl::Place(UINT layoutDpi) {
+    HFONT font = FontFor(layoutDpi);
+    SetFont(font);
+    const RECT r = BoundsFor(layoutDpi, font);
+    SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- TForm ----
@@ -93,39 +108,52 @@ Error TForm::CreateWnd() {
                     desc_.bounds.left, desc_.bounds.top, 0, 0, nullptr, nullptr, Instance(), this);
     if (!handle_) return Error("Не удалось создать окно (ошибка " + Decimal(GetLastError()) + ").");
 
+    // The DPI and the font first: each control is made in its place.
+    const UINT dpi = DpiFor(handle_);
+    UseFont(dpi, UserMessageFont(dpi));
     for (const TComponentDesc& d : desc_.components)
         if (Error error = d.create(*this)->Load(d)) return error;
     ArrangeZOrder();
-    LayOut(DpiFor(handle_), nullptr);
+    Frame(nullptr);
     return {};
 }
 
-// Lays the window out for the display's DPI and the user's text size: fonts, every
-// control, its size (or the rectangle the system suggests), icons. Above
-// the design's text size the whole layout grows with the text, so that the
-// design keeps its proportions. What served before is freed.
+// Lays the window out again for a new display DPI or text size: fonts,
+// every control, its size (or the rectangle the system suggests), icons.
+// Above the design's text size the whole layout grows with the text, so
+// that the design keeps its proportions. What served before is freed.
 void TForm::LayOut(UINT displayDpi, const RECT* suggested) {
     LayOut(displayDpi, UserMessageFont(displayDpi), suggested);
 }
 
 void TForm::LayOut(UINT displayDpi, const MessageFont& message, const RECT* suggested) {
+    HFONT old = UseFont(displayDpi, message);
+    for (TControl* c : controls_) c->Place(LayoutDpi());
+    if (old) DeleteObject(old);
+    Frame(suggested);
+}
+
+// Takes the display's DPI and the user's message font; the font it
+// replaces is the caller's to free once no control holds it.
+HFONT TForm::UseFont(UINT displayDpi, const MessageFont& message) {
     dpi_ = displayDpi;
     textPercent_ = message.textPercent;
-    const UINT layout = UINT(MulDiv(int(displayDpi), textPercent_, 100));
-    HFONT old = font_;
-    font_ = CreateFontIndirectW(&message.font);
-    for (TControl* c : controls_) c->Place(layout);
-    if (old) DeleteObject(old);
-    LoadIcons();
+    return std::exchange(font_, CreateFontIndirectW(&message.font));
+}
 
+// The icons and the window's size for the layout: the rectangle the system
+// suggests, or the design's size.
+void TForm::Frame(const RECT* suggested) {
+    LoadIcons();
     if (suggested) {
         SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
+        const UINT layout = LayoutDpi();
         RECT frame{0, 0, DpiScale(desc_.bounds.width, layout), DpiScale(desc_.bounds.height, layout)};
         AdjustWindowRectFor(frame, GetWindowLongW(handle_, GWL_STYLE),
-                            GetWindowLongW(handle_, GWL_EXSTYLE), displayDpi);
+                            GetWindowLongW(handle_, GWL_EXSTYLE), dpi_);
         PlaceWithin(frame.right - frame.left, frame.bottom - frame.top);
     }
     InvalidateRect(handle_, nullptr, TRUE);

@@ -101,10 +101,10 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
-    // Places and sizes the control, and gives it its font, for layoutDpi:
+    // Gives the control its font and moves it to its place for layoutDpi:
     // the display's DPI times the user's text size where that is above the
-    // design's.
-    virtual void Place(UINT layoutDpi);
+    // design's. A control is made in its place; this follows a change.
+    void Place(UINT layoutDpi);
     // Notifications the form passes on to the control that sent them.
     virtual void Command(WORD /*code*/) {}
     virtual HBRUSH CtlColor(HDC /*dc*/) { return nullptr; }
@@ -113,6 +113,11 @@ protected:
     Error CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
                        const TComponentDesc& desc);
     void SetFont(HFONT font);
+    // The control's font for layoutDpi: the form's, unless it has its own.
+    virtual HFONT FontFor(UINT layoutDpi);
+    // Its rectangle in the form for layoutDpi, its text in font: as
+    // designed, scaled.
+    virtual RECT BoundsFor(UINT layoutDpi, HFONT font) const;
 
 private:
     HWND handle_ = nullptr;
@@ -132,6 +137,9 @@ public:
     HFONT Font() const { return font_; }
     UINT Dpi() const { return dpi_; }
     int TextPercent() const { return textPercent_; }
+    // The DPI the controls are laid out for: the display's, times the
+    // user's text size.
+    UINT LayoutDpi() const { return UINT(MulDiv(int(dpi_), textPercent_, 100)); }
     void AddHint(const TControl& control, std::string_view hint);
     // A message box titled like the window and owned by it.
     int ShowMessage(std::string_view text, UINT flags) const;
@@ -157,6 +165,8 @@ private:
     void ArrangeZOrder();
     void LayOut(UINT displayDpi, const RECT* suggested);
     void LayOut(UINT displayDpi, const MessageFont& message, const RECT* suggested);
+    HFONT UseFont(UINT displayDpi, const MessageFont& message);
+    void Frame(const RECT* suggested);
     void PlaceWithin(int width, int height);
     void LoadIcons();
     TControl* ControlOf(HWND child) const;

@@ -47,18 +47,17 @@ Error TButton::Load(const TComponentDesc& desc) {
     return CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, desc);
 }
 
-void TButton::Place(UINT layoutDpi) {
+RECT TButton::BoundsFor(UINT layoutDpi, HFONT font) const {
     const TBounds& b = Desc().bounds;
-    SetFont(Owner.Font());
-    RECT text = TextRect(Handle(), Owner.Font(), Desc().text, DT_SINGLELINE);
+    RECT text = TextRect(Owner.Handle(), font, Desc().text, DT_SINGLELINE);
     // The frame, two pixels at any scale, one of air inside it on each side,
     // scaled, and one more: centring rounds, and a glyph's ink may overhang
     // its cell by a pixel.
     const int needed = text.right + 2 * (2 + DpiScale(1, layoutDpi)) + 1;
     const int width = std::max(DpiScale(b.width, layoutDpi), needed);
     const int right = DpiScale(b.left, layoutDpi) + DpiScale(b.width, layoutDpi);
-    SetWindowPos(Handle(), nullptr, right - width, DpiScale(b.top, layoutDpi), width, DpiScale(b.height, layoutDpi),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const int top = DpiScale(b.top, layoutDpi);
+    return {right - width, top, right, top + DpiScale(b.height, layoutDpi)};
 }
 
 void TButton::Command(WORD code) {
@@ -81,23 +80,26 @@ Error TLabel::Load(const TComponentDesc& desc) {
     return CreateHandle(L"STATIC", style, 0, desc);
 }
 
-// A label is as large as its text in its font at layoutDpi; a wrapping one keeps
-// its width and grows down until every line fits.
-void TLabel::Place(UINT layoutDpi) {
+// Made once for each layout DPI. The one made for another DPI is freed
+// here, before the label is handed the new one: nothing draws in between.
+HFONT TLabel::FontFor(UINT layoutDpi) {
     const TComponentDesc& desc = Desc();
-    HFONT font = desc.font ? CreateFontFrom(*desc.font, layoutDpi) : Owner.Font();
-    SetFont(font);
-    if (desc.font) {  // the old one goes once the label no longer holds it
-        if (ownFont_) DeleteObject(ownFont_);
-        ownFont_ = font;
-    }
+    if (!desc.font) return Owner.Font();
+    if (ownFont_ && ownFontDpi_ == layoutDpi) return ownFont_;
+    if (ownFont_) DeleteObject(ownFont_);
+    ownFont_ = CreateFontFrom(*desc.font, layoutDpi);
+    ownFontDpi_ = layoutDpi;
+    return ownFont_;
+}
 
+RECT TLabel::BoundsFor(UINT layoutDpi, HFONT font) const {
+    const TComponentDesc& desc = Desc();
     const int wrapWidth = DpiScale(desc.bounds.width, layoutDpi);
-    RECT r = TextRect(Handle(), font, desc.text,
-                      DT_NOPREFIX | DT_EXPANDTABS | (desc.wordWrap ? DT_WORDBREAK : 0),
-                      desc.wordWrap ? wrapWidth : 0);
-    SetWindowPos(Handle(), nullptr, DpiScale(desc.bounds.left, layoutDpi), DpiScale(desc.bounds.top, layoutDpi),
-                 desc.wordWrap ? wrapWidth : int(r.right), r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT r = TextRect(Owner.Handle(), font, desc.text,
+                            DT_NOPREFIX | DT_EXPANDTABS | (desc.wordWrap ? DT_WORDBREAK : 0),
+                            desc.wordWrap ? wrapWidth : 0);
+    const int left = DpiScale(desc.bounds.left, layoutDpi), top = DpiScale(desc.bounds.top, layoutDpi);
+    return {left, top, left + (desc.wordWrap ? wrapWidth : int(r.right)), top + int(r.bottom)};
 }
 
 HBRUSH TLabel::CtlColor(HDC dc) {

@@ -15,12 +15,14 @@ class TButton : public TControl {
 public:
     using TControl::TControl;
     Error Load(const TComponentDesc& desc) override;
-    // As designed; wider, keeping its right edge, where the caption would
-    // not fit inside at the user's font and scale.
-    void Place(UINT layoutDpi) override;
     void Command(WORD code) override;
 
     TNotifyEvent OnClick = nullptr;
+
+protected:
+    // As designed; wider, keeping its right edge, where the caption would
+    // not fit inside at the user's font and scale.
+    RECT BoundsFor(UINT layoutDpi, HFONT font) const override;
 };
 
 class TLabel : public TControl {
@@ -28,12 +30,18 @@ public:
     using TControl::TControl;
     ~TLabel() override;
     Error Load(const TComponentDesc& desc) override;
-    void Place(UINT layoutDpi) override;
     HBRUSH CtlColor(HDC dc) override;
     HFONT OwnFont() const { return ownFont_; }
 
+protected:
+    HFONT FontFor(UINT layoutDpi) override;
+    // As large as its text; a wrapping one keeps its width and grows down
+    // until every line fits.
+    RECT BoundsFor(UINT layoutDpi, HFONT font) const override;
+
 private:
-    HFONT ownFont_ = nullptr;
+    HFONT ownFont_ = nullptr;  // its own font, if it has one, made for ownFontDpi_
+    UINT ownFontDpi_ = 0;
     COLORREF color_ = CLR_INVALID;  // CLR_INVALID: the system's text colour
 };
 
