@@ -263,7 +263,9 @@ void TableReadCost() {
 
 int wmain() {
     BecomeDpiAware();
-    const int rounds = std::max(15, _wtoi(EnvOr(L"KORVANE_ROUNDS", L"15").c_str()));
+    // Start-up's spread is a third to a half of its median under Wine: with
+    // fewer rounds the median moves by more than the 5 % it is held to.
+    const int rounds = std::max(15, _wtoi(EnvOr(L"KORVANE_ROUNDS", L"41").c_str()));
     if (EnvOr(L"KORVANE_I386") == L"1")
         Compare("32-bit", L"32", EnvOr(L"KORVANE_EXE32"), EnvOr(L"KORVANE_FLOOR32"), rounds);
     else
