@@ -1,6 +1,7 @@
 // Start-up, top to bottom: what must come before anything else, then the
-// application, its one window and the message loop, and once the window is
-// closed whatever Run started that still waits for its console.
+// application, its one window and the message loop, which ends with the
+// window (closed, it stays hidden while a ps2client Run started still
+// waits for its console).
 #include "Dpi.h"
 #include "Forms.h"
 #include "Launch.h"
@@ -22,8 +23,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 1;
     }
     tk::Application.Run();
-    // The window is closed; a ps2client that still waits for its console
-    // is seen out.
-    Form1->SeeOutWaiting();
     return 0;
 }

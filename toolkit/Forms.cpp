@@ -230,7 +230,9 @@ void TForm::AddHint(const TControl& control, std::string_view hint) {
 }
 
 int TForm::ShowMessage(std::string_view text, UINT flags) const {
-    return ::MessageBoxW(handle_, Widen(text).c_str(), Widen(desc_.caption).c_str(), flags);
+    const bool shown = IsWindowVisible(handle_);
+    return ::MessageBoxW(shown ? handle_ : nullptr, Widen(text).c_str(), Widen(desc_.caption).c_str(),
+                         flags | (shown ? 0 : MB_TOPMOST | MB_SETFOREGROUND));
 }
 
 TControl* TForm::ControlOf(HWND child) const {
@@ -256,6 +258,9 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_COMMAND:
         OnCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
+        return 0;
+    case WM_CLOSE:
+        if (OnClose()) break;
         return 0;
     case WM_DROPFILES:
         OnDropFiles(wp);
@@ -291,6 +296,14 @@ void TForm::OnActivate(WPARAM wp) {
     } else if (lastFocus_ && !IsIconic(handle_)) {
         SetFocus(lastFocus_);
     }
+}
+
+// Whether the window is to be destroyed.
+bool TForm::OnClose() {
+    TCloseAction action = TCloseAction::caFree;
+    if (desc_.onClose) desc_.onClose(*this, this, action);
+    if (action == TCloseAction::caHide) ShowWindow(handle_, SW_HIDE);
+    return action == TCloseAction::caFree;
 }
 
 void TForm::OnCommand(HWND from, WORD code) {

@@ -32,6 +32,11 @@ struct MessageFont;
 using TNotifyEvent = void (*)(TForm& form, TObject* sender);
 using TDropFilesEvent = void (*)(TForm& form, TObject* sender, const std::vector<std::string>& fileNames);
 
+// What closing a form does: caFree destroys it, caHide only hides it, so
+// that its work can go on unseen.
+enum class TCloseAction : unsigned char { caNone, caHide, caFree };
+using TCloseEvent = void (*)(TForm& form, TObject* sender, TCloseAction& action);
+
 enum class TAlignment : unsigned char { taLeftJustify, taCenter };
 
 struct TFontDesc {
@@ -64,6 +69,9 @@ struct TComponentDesc {
     // just before it in z-order.
     const char* focusControl = nullptr;
     TNotifyEvent onClick = nullptr;
+    // A button's: it went down, by the mouse or Space, a moment before its
+    // click (which comes at the release, and may not come).
+    TNotifyEvent onPress = nullptr;
     TNotifyEvent onTimer = nullptr;
     unsigned interval = 0;  // a timer's, in milliseconds
 };
@@ -74,6 +82,7 @@ struct TFormDesc {
     TBounds bounds;  // screen position in pixels, client size in 96-DPI units
     std::span<const TComponentDesc> components;
     TDropFilesEvent onDropFiles = nullptr;  // set: files may be dropped on the form
+    TCloseEvent onClose = nullptr;          // unset: closing destroys it
 };
 
 class TComponent : public TObject {
@@ -141,8 +150,12 @@ public:
     // user's text size.
     UINT LayoutDpi() const { return UINT(MulDiv(int(dpi_), textPercent_, 100)); }
     void AddHint(const TControl& control, std::string_view hint);
-    // A message box titled like the window and owned by it.
+    // A message box titled like the window: owned by it while it is
+    // shown; while it is hidden, on its own and above every window, since
+    // the user may be in another program by then.
     int ShowMessage(std::string_view text, UINT flags) const;
+    // As the user's close does: the close event decides.
+    void Close() const { SendMessageW(handle_, WM_CLOSE, 0, 0); }
 
     template <class T>
     T* Own(std::unique_ptr<T> component) {
@@ -156,6 +169,7 @@ private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnActivate(WPARAM wp);
+    bool OnClose();
     void OnCommand(HWND from, WORD code);
     void OnDropFiles(WPARAM drop);
     void OnTimer(UINT_PTR id);

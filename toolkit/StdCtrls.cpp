@@ -3,6 +3,8 @@
 #include "Dpi.h"
 #include "Utf16.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace tk {
@@ -44,7 +46,22 @@ Error TEdit::Load(const TComponentDesc& desc) {
 
 Error TButton::Load(const TComponentDesc& desc) {
     OnClick = desc.onClick;
-    return CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, desc);
+    OnPress = desc.onPress;
+    if (Error error = CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, desc)) return error;
+    if (OnPress) SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    return {};
+}
+
+// The button pushes itself in with BM_SETSTATE, for the mouse and for
+// Space alike; it does so again when the pointer comes back over it.
+LRESULT CALLBACK TButton::Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    if (msg == BM_SETSTATE && wp && !(SendMessageW(hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED)) {
+        auto* button = reinterpret_cast<TButton*>(self);
+        button->OnPress(button->Owner, button);
+    } else if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, Subclass, 0);
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 RECT TButton::BoundsFor(UINT layoutDpi, HFONT font) const {

@@ -18,11 +18,15 @@ public:
     void Command(WORD code) override;
 
     TNotifyEvent OnClick = nullptr;
+    TNotifyEvent OnPress = nullptr;
 
 protected:
     // As designed; wider, keeping its right edge, where the caption would
     // not fit inside at the user's font and scale.
     RECT BoundsFor(UINT layoutDpi, HFONT font) const override;
+
+private:
+    static LRESULT CALLBACK Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
 };
 
 class TLabel : public TControl {

@@ -28,7 +28,8 @@ const tk::TComponentDesc kComponents[] = {
     {.name = "edPath", .create = Create<&TForm1::edPath>, .bounds = {8, 72, 272, 21},
      .hint = "Путь к образу диска с игрой для PS1", .tabOrder = 0},
     {.name = "btnRun", .create = Create<&TForm1::btnRun>, .bounds = {205, 104, 75, 25},
-     .text = "Запустить", .tabOrder = 1, .onClick = Handler<&TForm1::btnRunClick>},
+     .text = "Запустить", .tabOrder = 1, .onClick = Handler<&TForm1::btnRunClick>,
+     .onPress = Handler<&TForm1::btnRunPress>},
     {.name = "btnOpen", .create = Create<&TForm1::btnOpen>, .bounds = {128, 104, 75, 25},
      .text = "Открыть", .tabOrder = 2, .onClick = Handler<&TForm1::btnOpenClick>},
     {.name = "Label2", .create = Create<&TForm1::Label2>, .bounds = {16, 15, 101, 14},
@@ -61,6 +62,7 @@ const tk::TFormDesc kForm1{
     .bounds = {431, 279, 291, 277},
     .components = kComponents,
     .onDropFiles = Handler<&TForm1::FormDropFiles>,
+    .onClose = Handler<&TForm1::FormClose>,
 };
 
 // What the player is told when Run will not start ps2client.
@@ -123,54 +125,53 @@ std::string Refusal(const launch::Plan& plan) {
 std::string NotReached(const watch::NotReached& ended) {
     const std::string address = net::Dotted(ended.console);
     std::string text;
-    if (ended.verdict == watch::Verdict::NobodyAnswered) {
+    switch (ended.verdict) {
+    case watch::Verdict::NobodyAnswered:
         text = "Приставка по адресу " + address + " не ответила за ";
         text += text::Decimal(watch::kDeadlineMs / 1000);
         text += " секунд, и ps2client остановлен.\n\n"
                 "Проверьте, что приставка включена и подключена к сети, что адрес указан верно "
                 "и что компьютер и приставка в одной сети.";
-    } else {
+        break;
+    case watch::Verdict::NobodyThere:
+        text = "По адресу " + address + " в сети этого компьютера никто не отвечает, и ps2client "
+               "остановлен.\n\n"
+               "Скорее всего, приставка выключена, не подключена к сети или получила другой адрес. "
+               "Включите приставку, запустите на ней сетевой загрузчик и проверьте адрес, который "
+               "он показывает.";
+        break;
+    default:
         text = "По адресу " + address + " соединение отклонено, и ps2client остановлен.\n\n"
-               "Приставка включена, но не ждёт подключения в сетевом загрузчике, или этот адрес "
-               "принадлежит другому устройству. Запустите на приставке сетевой загрузчик и "
+               "Скорее всего, приставка включена, но сетевой загрузчик на ней не запущен, или этот "
+               "адрес принадлежит другому устройству. Запустите на приставке сетевой загрузчик и "
                "проверьте адрес, который он показывает.";
+        break;
     }
+    // Where the PC's networks cannot be read, nothing is said of them.
+    const std::optional<std::vector<watch::Network>> networks = watch::PcNetworks();
     std::vector<watch::Network> named;
-    if (!watch::NotHeldBy(watch::PcNetworks(), ended.console, named)) return text;
+    if (!networks || !watch::NotHeldBy(*networks, ended.console, named)) return text;
     text += "\n\nАдрес " + address + " не входит ни в одну сеть этого компьютера";
     if (named.empty()) return text + ": компьютер не подключён к сети.";
     for (size_t i = 0; i < named.size(); ++i) text += (i ? ", " : " (") + watch::Describe(named[i]);
     return text + ").";
 }
 
-BOOL CALLBACK FindShown(HWND window, LPARAM shown) {
-    if (!IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<bool*>(shown) = true;
-    return FALSE;
-}
-
-// Once the window is closed, the watch looks on a timer of the thread's.
-void CALLBACK LookAgain(HWND, UINT, UINT_PTR, DWORD) { Form1->tmrWatchTimer(nullptr); }
-
 }  // namespace
 
 TForm1::TForm1() : TForm(kForm1) {}
 
-// On its own once the window is closed, and then above every window: the
-// player may be looking at another program by then.
+// While the window is hidden, the box stands on its own (ShowMessage).
 void TForm1::Warn(std::string_view text) {
-    ShowMessage(text, MB_OK | MB_ICONWARNING | (Handle() ? 0 : MB_TOPMOST | MB_SETFOREGROUND));
+    telling_ = true;
+    ShowMessage(text, MB_OK | MB_ICONWARNING);
+    telling_ = false;
 }
 
 // A window of the launcher's over its own (Open, About, a box) disables it
-// while it is up: the word waits for it to close. Once the window is
-// closed, only the watch's own box can be up.
-bool TForm1::CanTell() const {
-    if (const HWND window = Handle()) return IsWindowEnabled(window);
-    bool shown = false;
-    EnumThreadWindows(GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&shown));
-    return !shown;
-}
+// while it is up: the word waits for it to close. The watch's own box,
+// once the window is hidden, disables nothing.
+bool TForm1::CanTell() const { return IsWindowEnabled(Handle()) && !telling_; }
 
 void TForm1::btnOpenClick(tk::TObject*) {
     bool confirmed = false;
@@ -184,34 +185,35 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
     if (!FileNames.empty()) edPath->SetText(FileNames.front());
 }
 
+// The table is noted while the player presses, so that the click starts
+// ps2client at once.
+void TForm1::btnRunPress(tk::TObject*) { children_.Pressed(); }
+
 void TForm1::btnRunClick(tk::TObject*) {
     const launch::Plan plan = launch::Prepare(edIP->Text(), edPath->Text());
     if (plan.problem != launch::Problem::None) return Warn(Refusal(plan));
-    children_.EndFor(plan.launch.console);
-    // Before the start: ps2client's own connection is then never among
-    // the older ones.
-    const std::vector<watch::TcpRow> before = watch::Children::Before();
-    const launch::Started started = launch::Start(plan.launch);
+    const launch::Started started = children_.Run(plan.launch.console, [&] { return launch::Start(plan.launch); });
     if (started.error) return Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error));
-    children_.Adopt(started.process, started.id, plan.launch.console, before);
-    tmrWatch->SetInterval(children_.NextLookMs());
-    tmrWatch->SetEnabled(true);
+    Pace();
+}
+
+// Less often once every one serves its console; off with none left.
+void TForm1::Pace() {
+    const std::uint32_t next = children_.NextLookMs();
+    if (next) tmrWatch->SetInterval(next);
+    tmrWatch->SetEnabled(next != 0);
 }
 
 void TForm1::tmrWatchTimer(tk::TObject*) {
     const std::optional<watch::NotReached> told = children_.Look(CanTell());
-    // Less often once every one serves its console; off with none left.
-    if (const std::uint32_t next = children_.NextLookMs()) tmrWatch->SetInterval(next);
-    else tmrWatch->SetEnabled(false);
+    Pace();
     if (told) Warn(NotReached(*told));
+    // Hidden, with nothing left to wait for: the window's close goes on.
+    if (!telling_ && !IsWindowVisible(Handle()) && !children_.Waiting()) Close();
 }
 
-void TForm1::SeeOutWaiting() {
-    if (!children_.Waiting()) return;
-    const UINT_PTR timer = SetTimer(nullptr, 0, watch::kWaitingLookMs, LookAgain);
-    MSG msg;
-    while (timer && children_.Waiting() && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-    KillTimer(nullptr, timer);
+void TForm1::FormClose(tk::TObject*, tk::TCloseAction& Action) {
+    Action = children_.Waiting() ? tk::TCloseAction::caHide : tk::TCloseAction::caFree;
 }
 
 void TForm1::Button1Click(tk::TObject*) {

@@ -24,21 +24,23 @@ public:
     tk::TTimer* tmrWatch = nullptr;
 
     void btnOpenClick(tk::TObject* Sender);
+    void btnRunPress(tk::TObject* Sender);
     void btnRunClick(tk::TObject* Sender);
     void Button1Click(tk::TObject* Sender);
     void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& FileNames);
     void tmrWatchTimer(tk::TObject* Sender);
-
-    // Once the window is closed: stays, with no window, while a ps2client
-    // Run started still waits for its console, and tells the player in a
+    // Closed while a ps2client Run started still waits for its console,
+    // the window only hides: the watch goes on, and tells the player in a
     // box of its own of one that is then not reached.
-    void SeeOutWaiting();
+    void FormClose(tk::TObject* Sender, tk::TCloseAction& Action);
 
 private:
     void Warn(std::string_view text);
     bool CanTell() const;
+    void Pace();
 
     watch::Children children_;  // the ps2clients Run started
+    bool telling_ = false;      // a box of the watch's is up
 };
 
 extern TForm1* Form1;

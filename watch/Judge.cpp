@@ -9,8 +9,10 @@ namespace watch {
 
 using net::Ipv4;
 
-Judge::Judge(Ipv4 console, std::uint32_t pid, std::span<const TcpRow> before) : console_(console), pid_(pid) {
-    for (const TcpRow& row : before)
+Judge::Judge(Ipv4 console, std::uint32_t pid, std::optional<std::span<const TcpRow>> before)
+    : console_(console), pid_(pid), beforeKnown_(before.has_value()) {
+    if (!before) return;
+    for (const TcpRow& row : *before)
         if (TowardConsole(row) && olderCount_ < older_.size()) older_[olderCount_++] = row.localPort;
 }
 
@@ -20,32 +22,42 @@ bool Judge::TowardConsole(const TcpRow& row) const {
 
 bool Judge::MaybeOurs(const TcpRow& row) const {
     if (row.pid == pid_) return true;
-    return row.pid == 0 &&
+    return row.pid == 0 && beforeKnown_ &&
            std::find(older_.begin(), older_.begin() + olderCount_, row.localPort) == older_.begin() + olderCount_;
 }
 
-Verdict Judge::See(std::span<const TcpRow> table, std::uint32_t msSinceStart) {
+Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msSinceStart) {
     if (unreached_ != Verdict::Waiting) return unreached_;
     if (connection_) {
         const auto row = std::find_if(table.begin(), table.end(), [&](const TcpRow& r) {
             return TowardConsole(r) && r.localPort == *connection_;
         });
-        // Another process's after all: it was not ours that connected.
         if (row != table.end() && !MaybeOurs(*row)) {
+            // Another process's after all: it was not ours that connected.
             connection_.reset();
-        } else {
-            if (row != table.end() && row->state == TcpState::Established) return Verdict::Reached;
+        } else if (row != table.end() && row->state == TcpState::Established) {
+            confirmed_ = confirmed_ || row->pid == pid_;
+            return Verdict::Reached;
+        } else if (confirmed_) {
             return Verdict::SessionOver;
+        } else {
+            // Gone before its owner showed: it is not known to have been
+            // ours, so ours is judged on by its own rows.
+            connection_.reset();
         }
     }
 
-    bool underWay = false, ended = false;
+    bool underWay = false, ended = false, anyRow = false;
     for (const TcpRow& row : table) {
         if (!TowardConsole(row) || !MaybeOurs(row)) continue;
+        anyRow = true;
         switch (row.state) {
         case TcpState::Established:
             // Its owner's is the better evidence where both are listed.
-            if (!connection_ || row.pid == pid_) connection_ = row.localPort;
+            if (!connection_ || row.pid == pid_) {
+                connection_ = row.localPort;
+                confirmed_ = row.pid == pid_;
+            }
             break;
         case TcpState::SynSent:
             underWay = true;
@@ -58,15 +70,47 @@ Verdict Judge::See(std::span<const TcpRow> table, std::uint32_t msSinceStart) {
         }
     }
     if (connection_) return Verdict::Reached;
+    if (anyRow) quietSince_.reset();
     if (underWay) {
         attempted_ = true;
         if (msSinceStart >= kDeadlineMs) unreached_ = Verdict::NobodyAnswered;
-    } else if (ended || attempted_ || msSinceStart >= kDeadlineMs) {
-        // An attempt that is over without connecting was refused; with none
-        // seen at all (a refusal can leave no row), the deadline tells.
+    } else if (ended || attempted_ || (!anyRow && FailedQuietly(more, msSinceStart))) {
+        unreached_ = Over(more, msSinceStart);
+    } else if (msSinceStart >= kDeadlineMs) {
+        // None seen at all: a refusal can leave no row where the signs of
+        // an attempt are missing.
         unreached_ = Verdict::Refused;
     }
     return unreached_;
+}
+
+bool Judge::FailedQuietly(Sight& more, std::uint32_t ms) {
+    bool bound = false;
+    if (const auto udp = more.Udp()) {
+        for (const UdpRow& row : *udp) {
+            if (row.localPort != kMessagePort) continue;
+            // An owner not yet known: its waiting thread beside the first
+            // says the port is its own (a second copy cannot bind it, and
+            // goes on without that thread).
+            if (row.pid == pid_ || (row.pid == 0 && more.Threads(pid_).value_or(0) >= 2)) bound = true;
+        }
+    }
+    if (!bound) {
+        quietSince_.reset();
+        return false;
+    }
+    if (!quietSince_) quietSince_ = ms;
+    return ms - *quietSince_ >= kSettledMs;
+}
+
+Verdict Judge::Over(Sight& more, std::uint32_t ms) const {
+    // Which failure it was, from whether the address was resolved: unknown,
+    // the deadline tells, as with no sign at all.
+    const auto neighbours = more.Neighbours();
+    if (!neighbours) return ms >= kDeadlineMs ? Verdict::Refused : Verdict::Waiting;
+    for (const Neighbour& n : *neighbours)
+        if (n.address == console_ && n.unresolved) return Verdict::NobodyThere;
+    return Verdict::Refused;
 }
 
 bool Holds(const Network& network, const Ipv4& address) {

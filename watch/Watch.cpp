@@ -3,7 +3,9 @@
 #include "SystemLibraries.h"
 
 #include <winsock2.h>
+#include <ws2ipdef.h>  // before iphlpapi.h: the neighbour table comes with it
 #include <iphlpapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,25 +14,26 @@ namespace watch {
 
 namespace {
 
-// The IP helper loads at the first Run, from the system folder: start-up
-// does without it.
+// The IP helper loads at the first press of Run, from the system folder:
+// start-up does without it.
 template <class F>
 F* IpHelper(const char* name) {
     return sys::SystemFunction<F>(L"iphlpapi.dll", name);
 }
 
-// A table the system fills, asked again while it grows; empty where it
-// cannot be read.
-std::vector<char> Table(DWORD (*fill)(void* buffer, ULONG* size)) {
-    std::vector<char> buffer(16 * 1024);
+// A table the system fills, into a buffer kept from the last read, grown
+// while the table grows; false where it cannot be read.
+template <class Fill>
+bool Table(std::vector<char>& buffer, Fill fill) {
+    if (buffer.empty()) buffer.resize(16 * 1024);
     for (int tries = 0; tries < 8; ++tries) {
         ULONG size = ULONG(buffer.size());
         const DWORD result = fill(buffer.data(), &size);
-        if (result == NO_ERROR) return buffer;
-        if (result != ERROR_INSUFFICIENT_BUFFER) break;
+        if (result == NO_ERROR) return true;
+        if (result != ERROR_INSUFFICIENT_BUFFER) return false;
         buffer.resize(size + 4096);
     }
-    return {};
+    return false;
 }
 
 net::Ipv4 Octets(DWORD networkOrder) {
@@ -43,17 +46,20 @@ std::uint16_t Port(DWORD networkOrder) {
     return std::uint16_t(((networkOrder & 0xFF) << 8) | ((networkOrder >> 8) & 0xFF));
 }
 
+// Kept between reads: a look while a game runs allocates nothing.
+std::vector<char> tcpBuffer, udpBuffer;
+
 // Every IPv4 TCP connection with its owner; false where the table cannot
 // be read.
 bool ReadTcpTable(std::vector<TcpRow>& rows) {
     using Get = DWORD WINAPI(void*, DWORD*, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
     static auto* get = IpHelper<Get>("GetExtendedTcpTable");
     rows.clear();
-    if (!get) return false;
-    const std::vector<char> raw =
-        Table([](void* b, ULONG* n) { return get(b, n, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0); });
-    if (raw.empty()) return false;
-    const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(raw.data());
+    if (!get || !Table(tcpBuffer, [](void* b, ULONG* n) {
+            return get(b, n, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0);
+        }))
+        return false;
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(tcpBuffer.data());
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
         const MIB_TCPROW_OWNER_PID& r = table->table[i];
         rows.push_back({TcpState(r.dwState), Octets(r.dwRemoteAddr), Port(r.dwRemotePort), Port(r.dwLocalPort),
@@ -62,24 +68,87 @@ bool ReadTcpTable(std::vector<TcpRow>& rows) {
     return true;
 }
 
-// Ends a ps2client that can serve no more.
-void End(void* process) {
-    TerminateProcess(process, 1);
-    CloseHandle(process);
+bool ReadUdpTable(std::vector<UdpRow>& rows) {
+    using Get = DWORD WINAPI(void*, DWORD*, BOOL, ULONG, UDP_TABLE_CLASS, ULONG);
+    static auto* get = IpHelper<Get>("GetExtendedUdpTable");
+    rows.clear();
+    if (!get ||
+        !Table(udpBuffer, [](void* b, ULONG* n) { return get(b, n, FALSE, AF_INET, UDP_TABLE_OWNER_PID, 0); }))
+        return false;
+    const auto* table = reinterpret_cast<const MIB_UDPTABLE_OWNER_PID*>(udpBuffer.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i)
+        rows.push_back({Port(table->table[i].dwLocalPort), table->table[i].dwOwningPid});
+    return true;
 }
 
-bool Running(void* process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+// The IPv4 neighbours, as the system's address resolution left them.
+bool ReadNeighbours(std::vector<Neighbour>& rows) {
+    using Get = DWORD WINAPI(ADDRESS_FAMILY, MIB_IPNET_TABLE2**);
+    using Free = void WINAPI(void*);
+    static auto* get = IpHelper<Get>("GetIpNetTable2");
+    static auto* release = IpHelper<Free>("FreeMibTable");
+    rows.clear();
+    MIB_IPNET_TABLE2* table = nullptr;
+    if (!get || !release || get(AF_INET, &table) != NO_ERROR) return false;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& r = table->Table[i];
+        const bool unresolved = r.IsUnreachable || r.State == NlnsUnreachable || r.State == NlnsIncomplete;
+        rows.push_back({Octets(r.Address.Ipv4.sin_addr.s_addr), unresolved});
+    }
+    release(table);
+    return true;
+}
+
+std::optional<std::uint32_t> Threads(DWORD pid) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<std::uint32_t> threads;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = Process32FirstW(snapshot, &entry); ok && !threads; ok = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == pid) threads = entry.cntThreads;
+    CloseHandle(snapshot);
+    return threads;
+}
+
+// One look at the system: each part read when first asked for, once.
+class SystemSight final : public Sight {
+public:
+    std::optional<std::span<const TcpRow>> Tcp() override { return Once(tcp_, ReadTcpTable); }
+    std::optional<std::span<const UdpRow>> Udp() override { return Once(udp_, ReadUdpTable); }
+    std::optional<std::span<const Neighbour>> Neighbours() override { return Once(neighbours_, ReadNeighbours); }
+    std::optional<std::uint32_t> Threads(std::uint32_t pid) override { return watch::Threads(pid); }
+
+private:
+    template <class Row>
+    struct Part {
+        bool read = false, readable = false;
+        std::vector<Row> rows;
+    };
+    template <class Row>
+    static std::optional<std::span<const Row>> Once(Part<Row>& part, bool (*read)(std::vector<Row>&)) {
+        if (!part.read) {
+            part.read = true;
+            part.readable = read(part.rows);
+        }
+        if (!part.readable) return std::nullopt;
+        return std::span<const Row>(part.rows);
+    }
+
+    Part<TcpRow> tcp_;
+    Part<UdpRow> udp_;
+    Part<Neighbour> neighbours_;
+};
 
 }  // namespace
 
-std::vector<Network> PcNetworks() {
+std::optional<std::vector<Network>> PcNetworks() {
     using Get = DWORD WINAPI(MIB_IPADDRTABLE*, ULONG*, BOOL);
     static auto* get = IpHelper<Get>("GetIpAddrTable");
+    std::vector<char> raw;
+    if (!get || !Table(raw, [](void* b, ULONG* n) { return get(static_cast<MIB_IPADDRTABLE*>(b), n, FALSE); }))
+        return std::nullopt;
     std::vector<Network> networks;
-    if (!get) return networks;
-    const std::vector<char> raw =
-        Table([](void* b, ULONG* n) { return get(static_cast<MIB_IPADDRTABLE*>(b), n, FALSE); });
-    if (raw.empty()) return networks;
     const auto* table = reinterpret_cast<const MIB_IPADDRTABLE*>(raw.data());
     for (DWORD i = 0; i < table->dwNumEntries; ++i)
         networks.push_back({Octets(table->table[i].dwAddr), Octets(table->table[i].dwMask)});
@@ -90,45 +159,32 @@ Children::~Children() {
     for (void* process : list_.Processes()) CloseHandle(process);
 }
 
-std::vector<TcpRow> Children::Before() {
+std::uint64_t Children::NowMs() { return GetTickCount64(); }
+
+std::optional<std::vector<TcpRow>> Children::NoteTable() {
     std::vector<TcpRow> table;
-    ReadTcpTable(table);
+    if (!ReadTcpTable(table)) return std::nullopt;
     return table;
 }
 
-void Children::Adopt(HANDLE process, DWORD id, const net::Ipv4& console, std::span<const TcpRow> before) {
-    list_.Add(process, id, console, GetTickCount64(), before);
+// Ended is not yet gone: the system frees a process's ports only once it
+// is, and the newer ps2client must bind the console's message port.
+void Children::EndAndWait(std::span<void* const> processes) {
+    for (void* process : processes) TerminateProcess(process, 1);
+    const DWORD count = DWORD(std::min<size_t>(processes.size(), MAXIMUM_WAIT_OBJECTS));
+    WaitForMultipleObjects(count, processes.data(), TRUE, 2000);
+    for (void* process : processes) CloseHandle(process);
 }
 
-void Children::EndFor(const net::Ipv4& console) {
-    for (void* process : list_.TakeFor(console)) End(process);
-}
+bool Children::Running(void* process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
 std::optional<NotReached> Children::Look(bool canTell) {
-    std::vector<TcpRow> rows;
-    const bool readable = ReadTcpTable(rows);
-    const Sight sight{readable ? std::optional<std::span<const TcpRow>>(rows) : std::nullopt, GetTickCount64(),
-                      canTell};
+    SystemSight sight;
     std::optional<NotReached> told;
-    for (const Outcome& outcome : list_.Look(sight, Running)) {
-        switch (outcome.step) {
-        case Step::Watch:
-            break;
-        case Step::End:
-        case Step::EndAndHold:
-            End(outcome.process);
-            break;
-        case Step::EndAndTell:
-            End(outcome.process);
-            told = outcome.word;
-            break;
-        case Step::Tell:
-            told = outcome.word;
-            break;
-        case Step::LetGo:
-            CloseHandle(outcome.process);
-            break;
-        }
+    for (const Outcome& outcome : list_.Look(sight, *this, canTell)) {
+        if (outcome.fate == Fate::End) TerminateProcess(outcome.process, 1);
+        if (outcome.fate != Fate::Keep) CloseHandle(outcome.process);
+        if (outcome.word == Word::Tell) told = outcome.said;
     }
     return told;
 }

@@ -5,7 +5,7 @@
 namespace watch {
 
 void Watchlist::Add(void* process, std::uint32_t pid, const net::Ipv4& console, std::uint64_t startedMs,
-                    std::span<const TcpRow> before) {
+                    std::optional<std::span<const TcpRow>> before) {
     entries_.push_back({process, startedMs, Judge(console, pid, before)});
 }
 
@@ -19,54 +19,71 @@ std::vector<void*> Watchlist::TakeFor(const net::Ipv4& console) {
     return taken;
 }
 
-Step Watchlist::Decide(Entry& entry, const Sight& sight, bool (*running)(void* process)) {
-    if (!running(entry.process)) return Step::LetGo;
-    const std::uint32_t since = std::uint32_t(std::min<std::uint64_t>(sight.nowMs - entry.startedMs, UINT32_MAX));
-    if (!sight.table) {
-        // Nothing ended on a guess: the next look judges, unless no look
-        // could read the table at all by its deadline.
-        return !entry.read && since >= kDeadlineMs ? Step::LetGo : Step::Watch;
+void Watchlist::Pressed(Platform& platform) {
+    const std::uint64_t now = platform.NowMs();
+    if (note_ && now - note_->atMs < kNoteFreshMs) return;  // the press moved off Run and back
+    std::optional<std::vector<TcpRow>> table = platform.NoteTable();
+    note_ = Note{platform.NowMs(), std::move(table)};
+}
+
+std::optional<std::vector<TcpRow>> Watchlist::TakeNote(Platform& platform) {
+    std::optional<Note> note = std::move(note_);
+    note_.reset();
+    if (note && platform.NowMs() - note->atMs < kNoteFreshMs) return std::move(note->table);
+    return platform.NoteTable();
+}
+
+Fate Watchlist::Decide(Entry& entry, Sight& sight, std::uint64_t nowMs) {
+    const std::uint32_t since = std::uint32_t(std::min<std::uint64_t>(nowMs - entry.startedMs, UINT32_MAX));
+    const auto table = sight.Tcp();
+    if (!table) {
+        // Nothing ended on a guess: a later look judges, unless none could
+        // read the table by the deadline and its grace. One serving its
+        // console is left serving.
+        return entry.last != Verdict::Reached && since >= kDeadlineMs + kGraceMs ? Fate::LetGo : Fate::Keep;
     }
-    entry.read = true;
-    entry.last = entry.judge.See(*sight.table, since);
+    entry.last = entry.judge.See(*table, sight, since);
     switch (entry.last) {
     case Verdict::Waiting:
     case Verdict::Reached:
-        return Step::Watch;
+        return Fate::Keep;
     case Verdict::SessionOver:
-        return Step::End;
+        return Fate::End;
     case Verdict::NobodyAnswered:
     case Verdict::Refused:
-        break;
+    case Verdict::NobodyThere:
+        entry.held = true;
+        return Fate::End;
     }
-    return Step::EndAndHold;
+    return Fate::Keep;
 }
 
-std::vector<Outcome> Watchlist::Look(const Sight& sight, bool (*running)(void* process)) {
+std::vector<Outcome> Watchlist::Look(Sight& sight, Platform& platform, bool canTell) {
     std::vector<Outcome> outcomes;
     // The word told this look: one held from an earlier look first.
     const Entry* told = nullptr;
-    if (sight.canTell) {
+    if (canTell) {
         const auto held = std::find_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.held; });
         if (held != entries_.end()) told = &*held;
     }
     for (Entry& entry : entries_) {
+        const NotReached said{entry.judge.Console(), entry.last};
         if (entry.held) {
             if (&entry != told) continue;
-            outcomes.push_back({nullptr, Step::Tell, {entry.judge.Console(), entry.last}});
+            outcomes.push_back({nullptr, Fate::Keep, Word::Tell, said});
             entry.done = true;
             continue;
         }
-        Step step = Decide(entry, sight, running);
-        if (step == Step::EndAndHold && sight.canTell && !told) {
-            step = Step::EndAndTell;
-            told = &entry;
+        const Fate fate = platform.Running(entry.process) ? Decide(entry, sight, platform.NowMs()) : Fate::LetGo;
+        Word word = Word::None;
+        if (entry.held) {
+            word = canTell && !told ? Word::Tell : Word::Hold;
+            if (word == Word::Tell) told = &entry;
         }
-        if (step == Step::Watch) continue;
-        outcomes.push_back({entry.process, step, {entry.judge.Console(), entry.last}});
+        if (fate == Fate::Keep) continue;
+        outcomes.push_back({entry.process, fate, word, {entry.judge.Console(), entry.last}});
         entry.process = nullptr;
-        if (step == Step::EndAndHold) entry.held = true;
-        else entry.done = true;
+        entry.done = !entry.held || word == Word::Tell;
     }
     std::erase_if(entries_, [](const Entry& e) { return e.done; });
     return outcomes;

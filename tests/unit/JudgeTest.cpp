@@ -1,6 +1,7 @@
-// What became of a started ps2client, from what the TCP table showed over
+// What became of a started ps2client, from what the system showed over
 // time, as the two Wine lines and Windows show it.
 #include "Judge.h"
+#include "Seen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 namespace {
 
 using net::Ipv4;
+using watch::Neighbour;
 using watch::TcpRow;
 using watch::TcpState;
+using watch::UdpRow;
 using watch::Verdict;
 
 constexpr Ipv4 kConsole{192, 168, 0, 10}, kOtherConsole{192, 168, 0, 11};
@@ -22,19 +25,34 @@ TcpRow Row(TcpState state, std::uint16_t localPort, std::uint32_t pid, Ipv4 remo
     return {state, remote, remotePort, localPort, pid};
 }
 
-// One look at the table: the time since ps2client's start, what it listed,
-// and the verdict expected then.
+// The other parts of a look: the UDP table, ps2client's threads, the
+// neighbour table; each unreadable where nullopt.
+struct More {
+    std::optional<std::vector<UdpRow>> udp = std::vector<UdpRow>{};
+    std::optional<std::uint32_t> threads = std::nullopt;
+    std::optional<std::vector<Neighbour>> neighbours = std::vector<Neighbour>{};
+};
+
+// One look: the time since ps2client's start, what the TCP table listed,
+// the verdict expected then, and the rest of what the system showed.
 struct Look {
     std::uint32_t ms;
     std::vector<TcpRow> rows;
     Verdict verdict;
+    More more = {};
 };
 
 struct Story {
     const char* name;
     std::vector<Look> looks;
-    std::vector<TcpRow> before = {};  // the table when ps2client started
+    std::optional<std::vector<TcpRow>> before = std::vector<TcpRow>{};  // the table when ps2client started
 };
+
+// Bound to the message port: by its own pid (Windows, Wine 10), or by
+// nobody yet known with its waiting thread beside the first (Wine 8).
+const More kBoundOwn{{{{0x4712, kChild}}}}, kBoundUnknown{{{{0x4712, 0}}}, 2},
+    kPortAnothers{{{{0x4712, 0}}}, 1};  // a second copy: it could not bind, so no waiting thread
+More Resolution(bool unresolved, Ipv4 address = kConsole) { return {.neighbours = {{{address, unresolved}}}}; }
 
 TEST(Judge, Stories) {
     const auto S = TcpState::SynSent, E = TcpState::Established, C = TcpState::Closed, W = TcpState::CloseWait;
@@ -85,7 +103,7 @@ TEST(Judge, Stories) {
         {"an unowned connection older than ps2client is not ours",
          {{300, {Row(E, 50002, 0), Row(S, 50001, 0)}, Verdict::Waiting},
           {15000, {Row(E, 50002, 0), Row(S, 50001, 0)}, Verdict::NobodyAnswered}},
-         {Row(E, 50002, 0)}},
+         std::vector<TcpRow>{Row(E, 50002, 0)}},
         {"two connections, owner 0 listed first and ps2client's: its owner's is ours",
          {{300, {Row(E, 50002, 0), Row(E, 50001, kChild)}, Verdict::Reached},
           {600, {Row(W, 50002, 0), Row(E, 50001, kChild)}, Verdict::Reached}}},
@@ -99,17 +117,84 @@ TEST(Judge, Stories) {
         {"its own connection already in the table noted first: owner 0, then its own",
          {{300, {Row(E, 50001, 0)}, Verdict::Waiting}, {600, {Row(E, 50001, kChild)}, Verdict::Reached},
           {900, {Row(W, 50001, kChild)}, Verdict::SessionOver}},
-         {Row(E, 50001, 0)}},
+         std::vector<TcpRow>{Row(E, 50001, 0)}},
+        {"refused at once, no row, bound by nobody known yet and its thread: told once settled",
+         {{250, {}, Verdict::Waiting, kBoundUnknown}, {449, {}, Verdict::Waiting, kBoundUnknown},
+          {450, {}, Verdict::Refused, kBoundUnknown}}},
+        {"refused at once, no row, bound by its own pid", {{250, {}, Verdict::Waiting, kBoundOwn},
+                                                          {500, {}, Verdict::Refused, kBoundOwn}}},
+        {"the message port another's: no sign, the deadline tells",
+         {{250, {}, Verdict::Waiting, kPortAnothers}, {5000, {}, Verdict::Waiting, kPortAnothers},
+          {15000, {}, Verdict::Refused, kPortAnothers}}},
+        {"the port bound by a stranger whose owner shows: not its own",
+         {{250, {}, Verdict::Waiting, {{{{0x4712, kStranger}}}, 2}},
+          {5000, {}, Verdict::Waiting, {{{{0x4712, kStranger}}}, 2}}}},
+        {"threads unreadable: no sign", {{250, {}, Verdict::Waiting, {{{{0x4712, 0}}}}},
+                                         {5000, {}, Verdict::Waiting, {{{{0x4712, 0}}}}}}},
+        {"the UDP table unreadable: no sign", {{250, {}, Verdict::Waiting, {std::nullopt, 2}},
+                                               {5000, {}, Verdict::Waiting, {std::nullopt, 2}}}},
+        {"bound, then its connection shows: reached",
+         {{250, {}, Verdict::Waiting, kBoundUnknown}, {500, {Row(E, 50001, 0)}, Verdict::Reached, kBoundUnknown}}},
+        {"bound, then its attempt shows, then the port again: the quiet spell starts afresh",
+         {{250, {}, Verdict::Waiting, kBoundOwn}, {400, {Row(TcpState::TimeWait, 50001, kChild)}, Verdict::Waiting,
+                                                   kBoundOwn},
+          {500, {}, Verdict::Waiting, kBoundOwn}, {700, {}, Verdict::Refused, kBoundOwn}}},
+        {"bound, then a look without the sign: the quiet spell starts afresh",
+         {{250, {}, Verdict::Waiting, kBoundOwn}, {400, {}, Verdict::Waiting, {std::nullopt}},
+          {500, {}, Verdict::Waiting, kBoundOwn}, {699, {}, Verdict::Waiting, kBoundOwn},
+          {700, {}, Verdict::Refused, kBoundOwn}}},
+        {"nobody holds the address on the PC's network: the attempt gone, resolution failed",
+         {{300, {Row(S, 50001, 0)}, Verdict::Waiting, Resolution(true)},
+          {3000, {Row(S, 50001, 0)}, Verdict::Waiting, Resolution(true)},
+          {3250, {}, Verdict::NobodyThere, Resolution(true)},
+          {15000, {}, Verdict::NobodyThere}}},
+        {"the same, the attempt left closed", {{300, {Row(S, 50001, kChild)}, Verdict::Waiting},
+                                               {3250, {Row(C, 50001, kChild)}, Verdict::NobodyThere,
+                                                Resolution(true)}}},
+        {"the same, found by the quiet sign", {{250, {}, Verdict::Waiting, kBoundOwn},
+                                               {500, {}, Verdict::NobodyThere,
+                                                {{{{0x4712, kChild}}}, 1, {{{kConsole, true}}}}}}},
+        {"refused on the PC's network: the address resolved",
+         {{300, {Row(S, 50001, kChild)}, Verdict::Waiting}, {1300, {}, Verdict::Refused, Resolution(false)}}},
+        {"another address unresolved says nothing of the console's",
+         {{300, {Row(S, 50001, kChild)}, Verdict::Waiting}, {3250, {}, Verdict::Refused,
+                                                             Resolution(true, kOtherConsole)}}},
+        {"resolution unknown: the deadline tells",
+         {{300, {Row(S, 50001, 0)}, Verdict::Waiting}, {3250, {}, Verdict::Waiting, {.neighbours = std::nullopt}},
+          {14999, {}, Verdict::Waiting, {.neighbours = std::nullopt}},
+          {15000, {}, Verdict::Refused, {.neighbours = std::nullopt}}}},
+        {"a slow resolution, then the console answers: reached",
+         {{300, {Row(S, 50001, 0)}, Verdict::Waiting, Resolution(true)},
+          {2900, {Row(E, 50001, 0)}, Verdict::Reached, Resolution(true)},
+          {3200, {Row(E, 50001, kChild)}, Verdict::Reached, Resolution(true)},
+          {20000, {Row(E, 50001, kChild)}, Verdict::Reached}}},
+        {"an unowned connection gone before its owner showed is not known as ours",
+         {{300, {Row(E, 50001, 0)}, Verdict::Reached}, {600, {}, Verdict::Waiting},
+          {14999, {}, Verdict::Waiting}, {15000, {}, Verdict::Refused}}},
+        {"an unowned connection gone, then ours is seen under way",
+         {{300, {Row(E, 50001, 0)}, Verdict::Reached}, {600, {Row(S, 50002, kChild)}, Verdict::Waiting},
+          {15000, {Row(S, 50002, kChild)}, Verdict::NobodyAnswered}}},
+        {"the table before unknown: rows with owner 0 are not known as ours",
+         {{300, {Row(E, 50001, 0), Row(S, 50002, 0)}, Verdict::Waiting},
+          {600, {Row(E, 50001, kChild)}, Verdict::Reached},
+          {900, {}, Verdict::SessionOver}},
+         std::nullopt},
         {"a slow start: no row until late, then reached",
          {{9000, {}, Verdict::Waiting}, {14000, {Row(E, 50001, 0)}, Verdict::Reached},
           {30000, {Row(E, 50001, kChild)}, Verdict::Reached}}},
     };
     for (const Story& story : stories) {
         SCOPED_TRACE(story.name);
-        watch::Judge judge(kConsole, kChild, story.before);
+        std::optional<std::span<const TcpRow>> before;
+        if (story.before) before = *story.before;
+        watch::Judge judge(kConsole, kChild, before);
         for (size_t i = 0; i < story.looks.size(); ++i) {
             const Look& look = story.looks[i];
-            EXPECT_EQ(int(judge.See(look.rows, look.ms)), int(look.verdict)) << "look " << i + 1 << " at " << look.ms
+            testing_support::Seen more;
+            more.udp = look.more.udp;
+            more.neighbours = look.more.neighbours;
+            if (look.more.threads) more.threads[kChild] = *look.more.threads;
+            EXPECT_EQ(int(judge.See(look.rows, more, look.ms)), int(look.verdict)) << "look " << i + 1 << " at " << look.ms
                                                                             << " ms";
         }
     }

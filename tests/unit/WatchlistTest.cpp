@@ -3,6 +3,8 @@
 // and what the look did.
 #include "Watchlist.h"
 
+#include "Seen.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,7 +14,6 @@
 namespace {
 
 using net::Ipv4;
-using watch::Step;
 using watch::TcpRow;
 using watch::TcpState;
 using watch::Verdict;
@@ -32,7 +33,31 @@ struct Process {
     bool running = true;
 };
 
-bool Running(void* process) { return static_cast<Process*>(process)->running; }
+// The system as Run and the looks meet it: a clock the story sets, the
+// table Run notes, and a log of what was asked of it.
+struct FakePlatform final : watch::Platform {
+    std::uint64_t now = 0;
+    std::optional<std::vector<TcpRow>> table = std::vector<TcpRow>{};
+    std::string log;
+
+    std::uint64_t NowMs() override { return now; }
+    std::optional<std::vector<TcpRow>> NoteTable() override {
+        Log("note");
+        return table;
+    }
+    void EndAndWait(std::span<void* const> processes) override {
+        for (void* p : processes) static_cast<Process*>(p)->running = false;
+        Log("end " + std::to_string(processes.size()));
+    }
+    bool Running(void* process) override { return static_cast<Process*>(process)->running; }
+    void Log(const std::string& what) { log += (log.empty() ? "" : ", ") + what; }
+};
+
+// What a start returns, as the launch's does.
+struct Started {
+    void* process;
+    std::uint32_t id;
+};
 
 // Runs looks against a list and says what each did, by name, as text:
 // "A:EndAndTell(Refused) B:EndAndHold(NobodyAnswered)".
@@ -42,45 +67,58 @@ public:
                std::vector<TcpRow> before = {}) {
         names_[&process] = name;
         consoles_[console] = name;
-        list_.Add(&process, pid, console, at, before);
+        list_.Add(&process, pid, console, at, std::span<const TcpRow>(before));
     }
 
     std::string Look(std::uint64_t at, std::optional<std::vector<TcpRow>> table, bool canTell = true) {
-        std::optional<std::span<const TcpRow>> seen;
-        if (table) seen = *table;
+        testing_support::Seen seen;
+        seen.tcp = std::move(table);
+        return Look(at, seen, canTell);
+    }
+
+    std::string Look(std::uint64_t at, testing_support::Seen& seen, bool canTell = true) {
+        platform_.now = at;
         std::string said;
-        for (const watch::Outcome& o : list_.Look({seen, at, canTell}, Running)) {
-            const bool ends = o.step == Step::End || o.step == Step::EndAndTell || o.step == Step::EndAndHold;
-            const bool words = o.step == Step::EndAndTell || o.step == Step::EndAndHold || o.step == Step::Tell;
-            if (o.step == Step::Tell) {
+        for (const watch::Outcome& o : list_.Look(seen, platform_, canTell)) {
+            const bool words = o.word != watch::Word::None;
+            if (o.fate == watch::Fate::Keep) {
+                EXPECT_TRUE(words) << "an outcome that does nothing";
                 EXPECT_EQ(o.process, nullptr) << "a held one's process was let go when it was ended";
             } else {
                 EXPECT_NE(o.process, nullptr);
                 if (!o.process) continue;
-                if (ends) static_cast<Process*>(o.process)->running = false;
+                if (o.fate == watch::Fate::End) static_cast<Process*>(o.process)->running = false;
             }
             if (!said.empty()) said += ' ';
-            said += o.process ? names_[o.process] : consoles_[o.word.console];
+            said += o.process ? names_[o.process] : consoles_[o.said.console];
             said += ':';
-            said += Name(o.step);
-            if (words) said += std::string("(") + (o.word.verdict == Verdict::Refused ? "Refused" : "NobodyAnswered") + ")";
+            said += Name(o);
+            if (words) said += std::string("(") + Name(o.said.verdict) + ")";
         }
         return said;
     }
 
     watch::Watchlist list_;
+    FakePlatform platform_;
 
 private:
-    static const char* Name(Step step) {
-        switch (step) {
-        case Step::Watch: return "Watch";
-        case Step::End: return "End";
-        case Step::EndAndTell: return "EndAndTell";
-        case Step::EndAndHold: return "EndAndHold";
-        case Step::Tell: return "Tell";
-        case Step::LetGo: return "LetGo";
+    static std::string Name(const watch::Outcome& o) {
+        if (o.fate == watch::Fate::LetGo) return o.word == watch::Word::None ? "LetGo" : "LetGo?";
+        if (o.fate == watch::Fate::Keep) return o.word == watch::Word::Tell ? "Tell" : "Keep?";
+        switch (o.word) {
+        case watch::Word::None: return "End";
+        case watch::Word::Tell: return "EndAndTell";
+        case watch::Word::Hold: return "EndAndHold";
         }
         return "?";
+    }
+    static const char* Name(Verdict verdict) {
+        switch (verdict) {
+        case Verdict::Refused: return "Refused";
+        case Verdict::NobodyAnswered: return "NobodyAnswered";
+        case Verdict::NobodyThere: return "NobodyThere";
+        default: return "?";
+        }
     }
 
     std::map<void*, std::string> names_;
@@ -136,14 +174,51 @@ TEST(Watchlist, AnUnreadableLookChangesNothing) {
               "A:EndAndTell(NobodyAnswered) B:End");
 }
 
-TEST(Watchlist, UnreadableToTheDeadlineIsLetGoUnjudged) {
+// Unreadable from the start, or read once and never again: let go
+// unjudged past the deadline and its grace, the serving one kept.
+TEST(Watchlist, UnreadableToTheDeadlineAndItsGraceIsLetGoUnjudged) {
+    Story story;
+    Process never, once, serving;
+    story.Start(never, "N", kPidA, kA, 0);
+    story.Start(once, "O", kPidB, kB, 0);
+    story.Start(serving, "S", 5555, Ipv4{10, 0, 0, 1}, 0);
+    EXPECT_EQ(story.Look(300, {{Row(S, 50001, kPidB, kB), Row(E, 50002, 5555, {10, 0, 0, 1})}}), "");
+    EXPECT_EQ(story.Look(15000, std::nullopt), "");
+    EXPECT_EQ(story.Look(19999, std::nullopt), "");
+    EXPECT_EQ(story.Look(20000, std::nullopt), "N:LetGo O:LetGo");
+    EXPECT_TRUE(never.running && once.running) << "ended on a guess";
+    EXPECT_FALSE(story.list_.Waiting()) << "a closed launcher would stay for them";
+    EXPECT_EQ(story.Look(90000, std::nullopt), "");
+    EXPECT_EQ(story.list_.Processes(), std::vector<void*>{&serving});
+}
+
+// Once only a held word is left, a look asks the system nothing.
+TEST(Watchlist, OnlyAHeldWordLeftReadsNothing) {
     Story story;
     Process a;
     story.Start(a, "A", kPidA, kA, 0);
-    EXPECT_EQ(story.Look(300, std::nullopt), "");
-    EXPECT_EQ(story.Look(14999, std::nullopt), "");
-    EXPECT_EQ(story.Look(15000, std::nullopt), "A:LetGo");
-    EXPECT_TRUE(a.running) << "ended on a guess";
+    EXPECT_EQ(story.Look(15000, {{Row(S, 50001, kPidA)}}, false), "A:EndAndHold(NobodyAnswered)");
+    testing_support::Seen seen;
+    EXPECT_EQ(story.Look(15250, seen, false), "");
+    EXPECT_EQ(story.Look(15500, seen, true), "A:Tell(NobodyAnswered)");
+    EXPECT_EQ(seen.tcpReads + seen.udpReads + seen.neighbourReads, 0);
+}
+
+// Refused at once and nobody at the address: each told as soon as a look
+// shows it, by its cause.
+TEST(Watchlist, ToldAsSoonAsTheSystemKnows) {
+    Story story;
+    Process refused, nobody;
+    story.Start(refused, "R", kPidA, kA, 0);
+    story.Start(nobody, "N", kPidB, kB, 0);
+    testing_support::Seen first;
+    first.tcp = {{Row(S, 50002, kPidB, kB)}};
+    first.udp = {{{0x4712, kPidA}}};
+    EXPECT_EQ(story.Look(250, first), "");
+    EXPECT_EQ(story.Look(500, first), "R:EndAndTell(Refused)");
+    testing_support::Seen gone;
+    gone.neighbours = {{{kB, true}}};
+    EXPECT_EQ(story.Look(3250, gone), "N:EndAndTell(NobodyThere)");
     EXPECT_TRUE(story.list_.Empty());
 }
 
@@ -199,6 +274,78 @@ TEST(Watchlist, WhatWasInTheTableBeforeTheStartIsNotOurs) {
     story.Start(a, "A", kPidA, kA, 0, {Row(E, 50001, 0)});
     EXPECT_EQ(story.Look(300, {{Row(E, 50001, 0), Row(S, 50002, 0)}}), "");
     EXPECT_EQ(story.Look(15000, {{Row(E, 50001, 0), Row(S, 50002, 0)}}), "A:EndAndTell(NobodyAnswered)");
+}
+
+}  // namespace
+
+namespace {
+
+// Run's order: the earlier one for the console ended and waited for, the
+// table noted, the start, the watch; a fresh press's note serves the
+// click, a stale one is taken again.
+TEST(WatchlistRun, EndsTheOlderNotesStartsAndWatches) {
+    Story story;
+    Process older, other, newer;
+    story.Start(older, "O", 1, kA, 0);
+    story.Start(other, "X", 2, kB, 0);
+    FakePlatform& platform = story.platform_;
+    platform.now = 1000;
+    const Started started = story.list_.Run(platform, kA, [&] {
+        platform.Log("start");
+        return Started{&newer, kPidA};
+    });
+    EXPECT_EQ(started.process, &newer);
+    EXPECT_EQ(platform.log, "end 1, note, start");
+    EXPECT_FALSE(older.running);
+    EXPECT_TRUE(other.running) << "another console's ended";
+    EXPECT_EQ(story.list_.Processes(), (std::vector<void*>{&other, &newer}));
+
+    // Pressed, then clicked: noted at the press only, the older ended.
+    Process third;
+    platform.log.clear();
+    platform.now = 2000;
+    story.list_.Pressed(platform);
+    platform.now = 2100;
+    story.list_.Pressed(platform);  // moved off the button and back
+    platform.now = 2150;
+    story.list_.Run(platform, kA, [&] {
+        platform.Log("start");
+        return Started{&third, kPidB};
+    });
+    EXPECT_EQ(platform.log, "note, end 1, start");
+    EXPECT_FALSE(newer.running);
+
+    // A press held too long is noted again at the click; the note is
+    // used once.
+    Process fourth, fifth;
+    platform.log.clear();
+    story.list_.Pressed(platform);
+    platform.now += watch::kNoteFreshMs;
+    story.list_.Run(platform, kB, [&] { return Started{&fourth, 7}; });
+    story.list_.Run(platform, kB, [&] { return Started{&fifth, 8}; });
+    EXPECT_EQ(platform.log, "note, end 1, note, end 1, note");
+}
+
+// A start that fails is not watched; a table that could not be noted
+// leaves only rows of the new one's own as its.
+TEST(WatchlistRun, AFailedStartIsNotWatchedAndAnUnknownTableTrustsOnlyItsOwnRows) {
+    Story story;
+    FakePlatform& platform = story.platform_;
+    const Started failed = story.list_.Run(platform, kA, [] { return Started{nullptr, 0}; });
+    EXPECT_EQ(failed.process, nullptr);
+    EXPECT_TRUE(story.list_.Empty());
+
+    Process a;
+    platform.table = std::nullopt;
+    story.list_.Run(platform, kA, [&] { return Started{&a, kPidA}; });
+    testing_support::Seen look;
+    look.tcp = {{Row(E, 50001, 0)}};
+    platform.now = 300;
+    story.list_.Look(look, platform, true);
+    EXPECT_EQ(story.list_.NextLookMs(), watch::kWaitingLookMs) << "a row of owner 0 taken as its own";
+    look.tcp = {{Row(E, 50001, kPidA)}};
+    story.list_.Look(look, platform, true);
+    EXPECT_EQ(story.list_.NextLookMs(), watch::kServingLookMs);
 }
 
 }  // namespace

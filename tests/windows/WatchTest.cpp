@@ -256,7 +256,7 @@ TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
     const Call closingCall = Run(*closing, At(6));
     const HWND closed = closing->Window();
     PostMessageW(closed, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(closed); })) << "the window stayed after its close";
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(closed); })) << "the window stayed after its close";
     EXPECT_TRUE(closing->Running()) << "ended with its ps2client still waiting";
 
     const HWND dialog = opening->WaitMessageBox(Paced(10000));
@@ -348,6 +348,70 @@ TEST_F(Watch, ClosingTheLauncherLeavesItsPs2clientServing) {
     ASSERT_TRUE(app_->Close(Paced(2000))) << "the launcher stayed after its close";
     Linger(1000);
     EXPECT_TRUE(Alive(served_.pid));
+}
+
+// In a network of the test's own (tests/wine/network-lane.sh): loopback,
+// where nothing else holds the console's message port, and 10.77.0.0/24,
+// where the system resolves addresses and nobody answers. What the system
+// knows at once is told at once, by its cause.
+class Network : public Watch {
+protected:
+    // Milliseconds from the ps2client's start to the launcher's word.
+    static DWORD SinceStart(const Call& call) {
+        LARGE_INTEGER now, frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        return DWORD((now.QuadPart - call.qpc) * 1000 / frequency.QuadPart);
+    }
+};
+
+TEST_F(Network, RefusedIsToldWithinASecond) {
+    auto app = Start();
+    const Call call = Run(*app, L"127.0.0.3");  // nothing listens
+    const HWND box = app->WaitMessageBox(Paced(5000));
+    ASSERT_TRUE(box) << "nothing said";
+    const DWORD after = SinceStart(call);
+    EXPECT_LT(after, Paced(1000)) << "told " << after << " ms after ps2client's start";
+    EXPECT_EQ(MessageText(box).rfind(L"По адресу 127.0.0.3 соединение отклонено, и ps2client остановлен.", 0), 0u)
+        << Said(box);
+    EXPECT_TRUE(EndsWithin(call.pid, Paced(2000)));
+}
+
+TEST_F(Network, NobodyAtAnAddressOfThePcsNetworkIsToldAsSuch) {
+    auto app = Start();
+    const Call call = Run(*app, L"10.77.0.77");
+    // The system gives up resolving it after about three seconds.
+    const HWND box = app->WaitMessageBox(3000 + Paced(2000));
+    ASSERT_TRUE(box) << "nothing said";
+    const DWORD after = SinceStart(call);
+    EXPECT_LT(after, 3000 + Paced(1000)) << "told " << after << " ms after ps2client's start";
+    const std::wstring text = MessageText(box);
+    EXPECT_EQ(text.rfind(L"По адресу 10.77.0.77 в сети этого компьютера никто не отвечает", 0), 0u) << Said(box);
+    EXPECT_EQ(text.find(L"отклонено"), std::wstring::npos) << Said(box);
+    EXPECT_EQ(text.find(L"не входит ни в одну сеть"), std::wstring::npos) << "the address is on the PC's network";
+    EXPECT_TRUE(EndsWithin(call.pid, Paced(2000)));
+}
+
+// Run again to the same console: the older is gone before the newer
+// starts, so the newer holds the console's message port.
+TEST_F(Network, RunAgainLeavesTheMessagePortToTheNewer) {
+    TestConsole console("127.0.0.2", TestConsole::Answer::Serves);
+    ASSERT_TRUE(console.Listening());
+    auto app = Start();
+    const Call older = Run(*app, L"127.0.0.2");
+    ASSERT_TRUE(WaitUntil([&] { return console.Accepted() == 1; }, Paced(10000)));
+    const Call newer = Run(*app, L"127.0.0.2");
+    ASSERT_TRUE(WaitUntil([&] { return console.Accepted() == 2; }, Paced(10000)));
+    EXPECT_FALSE(Alive(older.pid));
+    ASSERT_TRUE(Alive(newer.pid));
+    // Only ps2clients bind the port in this network, and only the newer runs.
+    SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in port{};
+    port.sin_family = AF_INET;
+    port.sin_port = htons(0x4712);
+    EXPECT_NE(bind(probe, reinterpret_cast<sockaddr*>(&port), sizeof port), 0) << "nobody holds the message port";
+    closesocket(probe);
+    if (HWND box = app->WaitMessageBox(Paced(1000))) FAIL() << "Run said: " << Said(box);
 }
 
 }  // namespace

@@ -101,23 +101,51 @@ std::string Serve(int argc, char** argv) {
     return record;
 }
 
-// ps2client connects once to the console's TCP 0x4711 and never exits:
-// refused or unanswered, it waits forever; connected, it reads the
-// console's output until the console closes or resets the connection, and
-// then (where the real one spins) waits forever too, holding its socket.
+// What ps2client's threads do with a socket: read until it is closed or
+// reset, then (where the real one spins) hold it forever.
+DWORD WINAPI ReadUntilClosed(void* socket) {
+    char buffer[1024];
+    while (recv(SOCKET(reinterpret_cast<UINT_PTR>(socket)), buffer, sizeof buffer, 0) > 0) {
+    }
+    for (;;) Sleep(INFINITE);
+}
+
+void ReadOnAThread(SOCKET s) {
+    if (HANDLE thread = CreateThread(nullptr, 0, ReadUntilClosed, reinterpret_cast<void*>(UINT_PTR(s)), 0, nullptr))
+        CloseHandle(thread);
+}
+
+// ps2client's order of work, socket by socket, since the launcher's watch
+// reads the system's tables and the process's threads: it binds the
+// console's message port, UDP 0x4712, on every address with a thread
+// waiting on it (a second copy cannot bind it and goes on without); it
+// connects once to the console's TCP 0x4711 and, connected, serves the
+// console on a second thread; it sends the command from a UDP socket
+// toward the console, closed a moment later; and it never exits. Refused
+// or unanswered, it says nothing.
 [[noreturn]] void Ps2clientMeetsTheConsole(const std::string& host) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET messages = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(0x4712);
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(messages, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0) ReadOnAThread(messages);
+
     sockaddr_in console{};
     console.sin_family = AF_INET;
     console.sin_port = htons(0x4711);
     console.sin_addr.s_addr = inet_addr(host.c_str());
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (host != "-" && connect(s, reinterpret_cast<sockaddr*>(&console), sizeof console) == 0) {
-        char buffer[1024];
-        while (recv(s, buffer, sizeof buffer, 0) > 0) {
-        }
-    }
+    if (host != "-" && connect(s, reinterpret_cast<sockaddr*>(&console), sizeof console) == 0) ReadOnAThread(s);
+
+    console.sin_port = htons(0x4712);
+    SOCKET command = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (host != "-" && connect(command, reinterpret_cast<sockaddr*>(&console), sizeof console) == 0)
+        send(command, "execee", 6, 0);
+    Sleep(5);
+    closesocket(command);
     for (;;) Sleep(INFINITE);
 }
 
