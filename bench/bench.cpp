@@ -1,8 +1,8 @@
-// Start-up, launch latency and memory of the launcher against the floor,
-// interleaved round by round in one Wine session, for the shipped 32-bit
-// build and the 64-bit one; what one read of the TCP table costs here;
-// what the watch costs while a game is played; then the shipped file's
-// size, sections and imports.
+// Start-up, launch latency (from Run's release) and memory of the launcher
+// against the floor, interleaved round by round in one Wine session, for
+// the shipped 32-bit build and the 64-bit one; what one read of the TCP
+// table costs here; what the watch costs while a game is played; then the
+// shipped file's size, sections and imports.
 #include "DpiAware.h"
 #include "Driver.h"
 #include "PeFile.h"
@@ -41,9 +41,16 @@ void Round(Program& p, const Sandbox& box, bool record) {
     Memory memory = MemoryOf(app);
     HWND run = app.Button(p.runCaption);
     size_t before = box.Calls().size();
+    // Pressed as a person presses: down, about 80 ms, up; a button clicks
+    // at the release, which the latency counts from.
+    RECT r;
+    GetClientRect(run, &r);
+    const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(run, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    Sleep(80);
     LARGE_INTEGER clicked;
     QueryPerformanceCounter(&clicked);
-    PostMessageW(run, BM_CLICK, 0, 0);
+    PostMessageW(run, WM_LBUTTONUP, 0, centre);
     std::vector<Call> calls = box.WaitForCalls(before + 1);
     long long started = 0;
     for (const Call& c : calls) started = std::max(started, c.qpc);
@@ -218,10 +225,11 @@ void PlayCost(const char* title, const std::wstring& tag, const std::wstring& ex
            title, seconds, idle.launcher, idle.machine, play.launcher, play.machine);
 }
 
-// What Run's note of the TCP table before ps2client starts costs on this
-// machine: the IP helper's load (the first Run's), then reads as Run makes
-// them, with the machine's CPU they take. Under Wine a read is the kernel's
-// walk of its whole connection table, twice per address family.
+// What Run's note of the TCP table costs on this machine (taken as Run
+// goes down, before ps2client starts): the IP helper's load (the first
+// press's), then reads as Run makes them, with the machine's CPU they
+// take. Under Wine a read is the kernel's walk of its whole connection
+// table, twice per address family.
 void TableReadCost() {
     using Get = DWORD WINAPI(void*, DWORD*, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
     LARGE_INTEGER before, after;
@@ -253,7 +261,7 @@ void TableReadCost() {
     const Stats s = StatsOf(each);
     // The walk's length: the kernel sizes the table by the machine's memory.
     const std::string buckets = Slurp(L"Z:\\proc\\sys\\net\\ipv4\\tcp_ehash_entries");
-    printf("the TCP table as Run notes it before ps2client starts, %d reads: %.1f ms [%.1f %.1f] each, "
+    printf("the TCP table as Run notes it on the press, %d reads: %.1f ms [%.1f %.1f] each, "
            "%.1f ms of the machine's CPU each (the kernel's connection table: %lu buckets); "
            "the IP helper loaded in %.1f ms\n\n",
            reads, s.median, s.min, s.max, cpu, strtoul(buckets.c_str(), nullptr, 10), load);

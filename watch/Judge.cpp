@@ -29,11 +29,14 @@ bool Judge::MaybeOurs(const TcpRow& row) const {
 Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msSinceStart) {
     if (unreached_ != Verdict::Waiting) return unreached_;
     if (connection_) {
-        const auto row = std::find_if(table.begin(), table.end(), [&](const TcpRow& r) {
-            return TowardConsole(r) && r.localPort == *connection_;
-        });
+        // Its owner's row where the port is listed more than once.
+        auto row = table.end();
+        for (auto r = table.begin(); r != table.end(); ++r)
+            if (TowardConsole(*r) && r->localPort == *connection_ && (row == table.end() || r->pid == pid_)) row = r;
         if (row != table.end() && !MaybeOurs(*row)) {
-            // Another process's after all: it was not ours that connected.
+            // Another process's now: ours is over where it was known to
+            // be ours, and otherwise it was never ours.
+            if (confirmed_) return Verdict::SessionOver;
             connection_.reset();
         } else if (row != table.end() && row->state == TcpState::Established) {
             confirmed_ = confirmed_ || row->pid == pid_;

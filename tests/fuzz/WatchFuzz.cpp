@@ -1,0 +1,147 @@
+// Random runs of looks at the system for a few ps2clients: rows of their
+// own, strangers' and of owner 0 coming and going, tables unreadable, the
+// signs late or missing, boxes possible or not, processes ending on their
+// own. The watch keeps its promises whatever the looks: never "not
+// reached" once a connection of its own was seen established; never a
+// cause the looks did not show; every one decided by its deadline and
+// grace, unless the last look that read the table showed it connected.
+#include "Seen.h"
+#include "Watchlist.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace watch;
+
+constexpr net::Ipv4 kConsoles[] = {{192, 168, 0, 10}, {192, 168, 0, 11}, {10, 0, 0, 1}};
+constexpr std::uint32_t kStranger = 999;
+
+// The input read as a run of choices; zeros once it is used up.
+class Choices {
+public:
+    Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    unsigned Next() { return at_ < size_ ? data_[at_++] : 0; }
+    bool More() const { return at_ < size_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_, at_ = 0;
+};
+
+struct Child {
+    bool running = true;
+    std::uint32_t pid;
+    net::Ipv4 console;
+    std::uint64_t started;
+    bool decided = false;        // an outcome with its process came
+    bool ownConnection = false;  // a row of its own, established, seen
+    bool unresolvedSeen = false;
+    bool connectedAtLastRead = false;
+};
+
+struct Fake final : Platform {
+    std::uint64_t now = 0;
+    std::uint64_t NowMs() override { return now; }
+    std::optional<std::vector<TcpRow>> NoteTable() override { return std::vector<TcpRow>{}; }
+    void EndAndWait(std::span<void* const> processes) override {
+        for (void* p : processes) static_cast<Child*>(p)->running = false;
+    }
+    bool Running(void* process) override { return static_cast<Child*>(process)->running; }
+};
+
+[[noreturn]] void Broken(const char* promise) {
+    fprintf(stderr, "broken: %s\n", promise);
+    abort();
+}
+
+std::uint32_t PidOf(Choices& in, const std::vector<Child>& children) {
+    const unsigned pick = in.Next() % (children.size() + 2);
+    if (pick < children.size()) return children[pick].pid;
+    return pick == children.size() ? 0 : kStranger;
+}
+
+bool Toward(const TcpRow& row, const Child& child) {
+    return row.remote == child.console && row.remotePort == kConsolePort;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Choices in(data, size);
+    std::vector<Child> children(1 + in.Next() % 3);
+    Fake fake;
+    Watchlist list;
+    for (size_t i = 0; i < children.size(); ++i) {
+        // Each to a console of its own: Run ends the earlier one for it.
+        children[i] = {true, 100 + std::uint32_t(i), kConsoles[i], i * 100};
+        list.Add(&children[i], children[i].pid, children[i].console, children[i].started, std::vector<TcpRow>{});
+    }
+    while (in.More()) {
+        fake.now += (in.Next() | in.Next() << 8) % 4000;
+        testing_support::Seen seen;
+        const unsigned flags = in.Next();
+        if (flags & 1) seen.tcp = std::nullopt;
+        if (flags & 2) seen.udp = std::nullopt;
+        if (flags & 4) seen.neighbours = std::nullopt;
+        const bool canTell = !(flags & 8);
+        if (flags & 16) children[in.Next() % children.size()].running = false;
+        if (seen.tcp)
+            for (unsigned n = in.Next() % 4; n; --n) {
+                const unsigned where = in.Next();
+                seen.tcp->push_back({TcpState(1 + in.Next() % 12), kConsoles[where % 3],
+                                     std::uint16_t(where & 8 ? 80 : kConsolePort), std::uint16_t(50000 + in.Next() % 4),
+                                     PidOf(in, children)});
+            }
+        if (seen.udp)
+            for (unsigned n = in.Next() % 3; n; --n)
+                seen.udp->push_back({std::uint16_t(in.Next() & 1 ? kMessagePort : 5000), PidOf(in, children)});
+        for (const Child& child : children) seen.threads[child.pid] = in.Next() % 4;
+        if (seen.neighbours)
+            for (unsigned n = in.Next() % 3; n; --n) {
+                const unsigned pick = in.Next();
+                seen.neighbours->push_back({kConsoles[pick % 3], (pick & 4) != 0});
+            }
+
+        // What this look shows of each, before the watch sees it.
+        for (Child& child : children) {
+            if (seen.neighbours)
+                for (const Neighbour& n : *seen.neighbours)
+                    if (n.address == child.console && n.unresolved) child.unresolvedSeen = true;
+            if (!seen.tcp) continue;
+            child.connectedAtLastRead = false;
+            for (const TcpRow& row : *seen.tcp) {
+                if (!Toward(row, child) || row.state != TcpState::Established) continue;
+                if (row.pid == child.pid) child.ownConnection = true;
+                if (row.pid == child.pid || row.pid == 0) child.connectedAtLastRead = true;
+            }
+        }
+
+        for (const Outcome& o : list.Look(seen, fake, canTell)) {
+            if (!o.process) continue;  // a held word told: its cause was checked when it was held
+            Child& child = *static_cast<Child*>(o.process);
+            child.decided = true;
+            if (o.fate == Fate::End) child.running = false;
+            if (o.word == Word::None) continue;
+            if (child.ownConnection) Broken("told not reached after its own connection");
+            if (o.said.verdict == Verdict::NobodyThere && !child.unresolvedSeen)
+                Broken("told nobody there, never seen unresolved");
+            if (o.said.verdict == Verdict::NobodyAnswered) {
+                bool underWay = false;
+                for (const TcpRow& row : *seen.tcp)
+                    if (Toward(row, child) && row.state == TcpState::SynSent &&
+                        (row.pid == child.pid || row.pid == 0))
+                        underWay = true;
+                if (!underWay) Broken("told unanswered, no attempt under way");
+            }
+        }
+        for (const Child& child : children)
+            if (!child.decided && fake.now - child.started >= kDeadlineMs + kGraceMs && !child.connectedAtLastRead)
+                Broken("undecided past its deadline and grace, not connected");
+    }
+    return 0;
+}
