@@ -8,14 +8,14 @@ set -euo pipefail
 declare -A groups=(
     [build]="make cmake g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64"
     [wine]="wine64 wine32:i386 xvfb fonts-liberation fonts-wine locales"
-    [test]="g++ googletest libgtest-dev libx11-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix zip unzip"
+    [test]="g++ googletest libgtest-dev libx11-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix zip unzip iproute2"
     [fuzz]="clang libclang-rt-dev"
     [dist]="zip"
 )
 declare -A why=(
     [build]="the Windows cross-compilers"
     [wine]="Wine (32- and 64-bit), Xvfb and fonts to run the launcher"
-    [test]="GoogleTest, X11 headers and zip tools"
+    [test]="GoogleTest, X11 headers, zip tools and iproute2 for a network of the tests' own"
     [fuzz]="the fuzzer"
     [dist]="zip for the release package"
 )

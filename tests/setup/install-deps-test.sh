@@ -64,11 +64,11 @@ localedef -i ru_RU -f UTF-8 ru_RU.UTF-8"
 
 run sudo 1000 sudo "" "i386" "ru_RU.utf8" -- test
 [[ $rc == 0 ]] || fail "exit $rc: $err"
-[[ $out == "installing with sudo, for GoogleTest, X11 headers and zip tools: g++ googletest libgtest-dev libx11-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix zip unzip" ]] || fail "says: $out"
+[[ $out == "installing with sudo, for GoogleTest, X11 headers, zip tools and iproute2 for a network of the tests' own: g++ googletest libgtest-dev libx11-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix zip unzip iproute2" ]] || fail "says: $out"
 expected="sudo env
 apt-get update -qq
 sudo env
-apt-get install -y -qq --no-install-recommends g++ googletest libgtest-dev libx11-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix zip unzip"
+apt-get install -y -qq --no-install-recommends g++ googletest libgtest-dev libx11-dev g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix zip unzip iproute2"
 [[ $calls == "$expected" ]] || fail "ran: $calls"
 
 run sudo-locale-only 1000 sudo "$all" "i386" "C" -- build wine

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -371,6 +372,7 @@ TEST_F(Network, RefusedIsToldWithinASecond) {
     const HWND box = app->WaitMessageBox(Paced(5000));
     ASSERT_TRUE(box) << "nothing said";
     const DWORD after = SinceStart(call);
+    printf("refused: told %lu ms after ps2client's start\n", after);
     EXPECT_LT(after, Paced(1000)) << "told " << after << " ms after ps2client's start";
     EXPECT_EQ(MessageText(box).rfind(L"По адресу 127.0.0.3 соединение отклонено, и ps2client остановлен.", 0), 0u)
         << Said(box);
@@ -384,6 +386,7 @@ TEST_F(Network, NobodyAtAnAddressOfThePcsNetworkIsToldAsSuch) {
     const HWND box = app->WaitMessageBox(3000 + Paced(2000));
     ASSERT_TRUE(box) << "nothing said";
     const DWORD after = SinceStart(call);
+    printf("nobody at the address: told %lu ms after ps2client's start\n", after);
     EXPECT_LT(after, 3000 + Paced(1000)) << "told " << after << " ms after ps2client's start";
     const std::wstring text = MessageText(box);
     EXPECT_EQ(text.rfind(L"По адресу 10.77.0.77 в сети этого компьютера никто не отвечает", 0), 0u) << Said(box);
