@@ -179,13 +179,15 @@ TEST(Watchlist, AnUnreadableLookChangesNothing) {
 TEST(Watchlist, UnreadableToTheDeadlineAndItsGraceIsLetGoUnjudged) {
     Story story;
     Process never, once, serving;
-    story.Start(never, "N", kPidA, kA, 0);
     story.Start(once, "O", kPidB, kB, 0);
     story.Start(serving, "S", 5555, Ipv4{10, 0, 0, 1}, 0);
     EXPECT_EQ(story.Look(300, {{Row(S, 50001, kPidB, kB), Row(E, 50002, 5555, {10, 0, 0, 1})}}), "");
+    story.Start(never, "N", kPidA, kA, 400);
     EXPECT_EQ(story.Look(15000, std::nullopt), "");
     EXPECT_EQ(story.Look(19999, std::nullopt), "");
-    EXPECT_EQ(story.Look(20000, std::nullopt), "N:LetGo O:LetGo");
+    EXPECT_EQ(story.Look(20000, std::nullopt), "O:LetGo");
+    EXPECT_EQ(story.Look(20399, std::nullopt), "");
+    EXPECT_EQ(story.Look(20400, std::nullopt), "N:LetGo");
     EXPECT_TRUE(never.running && once.running) << "ended on a guess";
     EXPECT_FALSE(story.list_.Waiting()) << "a closed launcher would stay for them";
     EXPECT_EQ(story.Look(90000, std::nullopt), "");
@@ -306,7 +308,7 @@ TEST(WatchlistRun, EndsTheOlderNotesStartsAndWatches) {
     platform.now = 2000;
     story.list_.Pressed(platform);
     platform.now = 2100;
-    story.list_.Pressed(platform);  // moved off the button and back
+    story.list_.Pressed(platform);  // moved off the button and back: still fresh
     platform.now = 2150;
     story.list_.Run(platform, kA, [&] {
         platform.Log("start");
@@ -315,15 +317,17 @@ TEST(WatchlistRun, EndsTheOlderNotesStartsAndWatches) {
     EXPECT_EQ(platform.log, "note, end 1, start");
     EXPECT_FALSE(newer.running);
 
-    // A press held too long is noted again at the click; the note is
-    // used once.
+    // A press held too long is noted again, at a press as at the click;
+    // the note is used once.
     Process fourth, fifth;
     platform.log.clear();
     story.list_.Pressed(platform);
     platform.now += watch::kNoteFreshMs;
+    story.list_.Pressed(platform);
+    platform.now += watch::kNoteFreshMs;
     story.list_.Run(platform, kB, [&] { return Started{&fourth, 7}; });
     story.list_.Run(platform, kB, [&] { return Started{&fifth, 8}; });
-    EXPECT_EQ(platform.log, "note, end 1, note, end 1, note");
+    EXPECT_EQ(platform.log, "note, note, end 1, note, end 1, note");
 }
 
 // A start that fails is not watched; a table that could not be noted
