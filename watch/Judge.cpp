@@ -50,10 +50,13 @@ Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msS
         }
     }
 
+    // anyRow: a row toward the console that could be its own, even one
+    // older than it by the note: no quiet sign while one is listed.
     bool underWay = false, ended = false, anyRow = false;
     for (const TcpRow& row : table) {
-        if (!TowardConsole(row) || !MaybeOurs(row)) continue;
-        anyRow = true;
+        if (!TowardConsole(row)) continue;
+        if (row.pid == pid_ || row.pid == 0) anyRow = true;
+        if (!MaybeOurs(row)) continue;
         switch (row.state) {
         case TcpState::Established:
             // Its owner's is the better evidence where both are listed.
