@@ -50,9 +50,20 @@ AsRead InCodePage(std::string_view path) {
     return {n > 0 && !replaced, size_t(std::max(n, 0))};
 }
 
-// The short 8.3 form of an existing path; none where the system has none.
-std::optional<std::string> ShortPathOf(std::string_view path) {
-    const std::wstring wide = Widen(path);
+// A plain full path as the file calls take it: from MAX_PATH on, only in
+// its \\?\ form, which takes backslashes alone.
+std::wstring ForCalls(std::string_view plain) {
+    std::wstring wide = Widen(plain);
+    if (wide.size() < MAX_PATH) return wide;
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
+    return L"\\\\?\\" + wide;
+}
+
+// The short 8.3 form of an existing plain path; none where the system has
+// none.
+std::optional<std::string> ShortPathOf(std::string_view plain) {
+    const std::wstring wide = ForCalls(plain);
     if (std::string found = Filled([&](wchar_t* b, DWORD n) { return GetShortPathNameW(wide.c_str(), b, n); });
         !found.empty())
         return found;
@@ -91,7 +102,7 @@ struct Found {
 };
 
 Found Look(std::string_view path) {
-    const std::wstring wide = Widen(path);
+    const std::wstring wide = ForCalls(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -139,23 +150,22 @@ bool Carried(const AsRead& path) { return path.intact && path.bytes <= kMaxImage
 // could not carry that, its short name by the same rules; or why neither.
 struct Sent {
     std::string path;
-    std::string file;  // the file that path names, as a plain path
     Problem problem = Problem::None;
 };
 
-Sent SentForm(std::string_view full, std::string_view plain) {
+Sent SentForm(std::string_view plain) {
     std::string longForm = HostPath(plain);
     const AsRead asLong = InCodePage(longForm);
-    if (Carried(asLong)) return {std::move(longForm), std::string(plain)};
+    if (Carried(asLong)) return {std::move(longForm)};
     std::optional<std::string> shortPlain;
-    if (std::optional<std::string> shortName = ShortPathOf(full)) shortPlain = PlainPath(*shortName);
+    if (std::optional<std::string> shortName = ShortPathOf(plain)) shortPlain = PlainPath(*shortName);
     if (shortPlain) {
         std::string shortForm = HostPath(*shortPlain);
         const AsRead asShort = InCodePage(shortForm);
-        if (Carried(asShort)) return {std::move(shortForm), std::move(*shortPlain)};
-        if (asShort.intact) return {{}, {}, Problem::PathTooLong};
+        if (Carried(asShort)) return {std::move(shortForm)};
+        if (asShort.intact) return {{}, Problem::PathTooLong};
     }
-    return {{}, {}, asLong.intact ? Problem::PathTooLong : Problem::PathUnreadable};
+    return {{}, asLong.intact ? Problem::PathTooLong : Problem::PathUnreadable};
 }
 
 // The image as it will be served, unless it can never be one: no file, an
@@ -224,9 +234,11 @@ Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Pl
     const std::string full = MakeFull(places.startFolder, typedPath);
     const std::optional<std::string> image = PlainPath(full);
     if (!image) return Refused(Problem::PathIsDevice);
-    const Sent sent = SentForm(full, *image);
+    // The first true thing first: a path that names no file is told so
+    // before anything about its letters or its length.
+    if (Problem problem = CheckImage(*image); problem != Problem::None) return Refused(problem, *image);
+    const Sent sent = SentForm(*image);
     if (sent.problem != Problem::None) return Refused(sent.problem);
-    if (Problem problem = CheckImage(sent.file); problem != Problem::None) return Refused(problem, *image);
 
     std::string program = FindProgram(L"ps2client.exe", places);
     if (program.empty()) return Refused(Problem::NoPs2client);

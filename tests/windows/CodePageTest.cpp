@@ -15,12 +15,14 @@ std::wstring ImageIn(const Sandbox& box, const std::wstring& folder, const std::
     return MakeImage(path, Utf8(path));
 }
 
-void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path) {
+const std::wstring kNoFile = L"Путь к образу диска не указывает на файл:\n";
+
+void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path, const std::wstring& said) {
     ASSERT_TRUE(Type(app.PathEdit(), path));
     Click(app.Button(design::kRun));
     HWND message = app.WaitMessageBox();
     ASSERT_TRUE(message) << Utf8(path);
-    EXPECT_EQ(MessageText(message).rfind(kUnreadable, 0), 0u) << Utf8(MessageText(message));
+    EXPECT_EQ(MessageText(message).rfind(said, 0), 0u) << Utf8(MessageText(message));
     Dismiss(message);
     EXPECT_EQ(TextOf(app.PathEdit()), path);
     Linger(500);
@@ -45,10 +47,15 @@ TEST_F(Cp1251, CyrillicPathArrivesIntact) {
                                 "\xF2\xF3\xEC\xE0\xED\xE5.bin");
 }
 
+// Letters outside the code page, on a share (which gives no short names
+// here): refused; mistyped, no such file, which comes first.
 TEST_F(Cp1251, CharactersOutsideTheCodePageAreRefused) {
     Sandbox box(L"cp1251-outside");
+    const std::wstring share = MakeShare(L"korvane-cp1251", L"spiele");
+    MakeImage(share + L"\\Überlauf.bin");
     Launcher app(box.Launcher());
-    ExpectRefused(app, box, L"C:\\Spiele\\Überlauf.bin");
+    ExpectRefused(app, box, L"\\\\korvane-cp1251\\spiele\\Überlauf.bin", kUnreadable);
+    ExpectRefused(app, box, L"C:\\Spiele\\Überlauf.bin", kNoFile + L"C:\\Spiele\\Überlauf.bin\n");
 }
 
 class Cp1252 : public UnderCodePage<1252> {};
@@ -70,10 +77,11 @@ TEST_F(Cp1252, CyrillicPathGoesByItsShortName) {
     EXPECT_EQ(Slurp(std::wstring(received.begin(), received.end())), Utf8(image));
 }
 
-TEST_F(Cp1252, CyrillicPathWithoutShortNameIsRefused) {
+// A mistyped Cyrillic path: no such file, not its letters.
+TEST_F(Cp1252, MistypedCyrillicPathIsToldAsNoSuchFile) {
     Sandbox box(L"cp1252-missing");
     Launcher app(box.Launcher());
-    ExpectRefused(app, box, L"C:\\Нет такой папки\\образ.bin");
+    ExpectRefused(app, box, L"C:\\Нет такой папки\\образ.bin", kNoFile + L"C:\\Нет такой папки\\образ.bin\n");
 }
 
 }  // namespace

@@ -55,14 +55,14 @@ TEST_F(PathTest, LongPathGoesByItsShortNameOrIsRefused) {
     EXPECT_LE(calls[0].packed, 256u);
     EXPECT_EQ(calls[0].image.value_or("(not served)"), "long image") << "by its short name";
 
+    // One that names no file is told so, not that it is long.
     const std::wstring missing = deep + L"\\no such game.bin";
     ASSERT_TRUE(Type(app.PathEdit(), missing));
     Click(app.Button(design::kRun));
     HWND message = app.WaitMessageBox();
     ASSERT_TRUE(message);
     std::wstring text = MessageText(message);
-    EXPECT_EQ(text.rfind(L"Путь к образу диска слишком длинный", 0), 0u) << Utf8(text);
-    EXPECT_NE(text.find(L"223"), std::wstring::npos) << "names the limit";
+    EXPECT_EQ(text.rfind(L"Путь к образу диска не указывает на файл:\n" + missing + L"\n", 0), 0u) << Utf8(text);
     Dismiss(message);
     Linger(500);
     EXPECT_EQ(box.Calls().size(), 1u) << "the refused path started nothing";

@@ -53,7 +53,7 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
         {longAddress, L"C:\\x.bin", kNotAnAddress},
         {hugeAddress, L"C:\\x.bin", kNotAnAddress},
         {L"0010.0.0.0002", L"C:\\x.bin", L""},
-        {L"192.168.0.10", hugePath, L"Путь к образу диска слишком длинный"},
+        {L"192.168.0.10", hugePath, kNoFile},  // no such file: that first
         {L"192.168.0.10", L"\\\\.\\COM1", L"Путь к образу диска указывает на устройство"},
         // What can never be an image, named in the message.
         {L"192.168.0.10", L"C:\\Games\\Crash Bandicoot.bim", kNoFile + L"C:\\Games\\Crash Bandicoot.bim\n"},

@@ -32,6 +32,7 @@ Call Parse(const std::string& text) {
         if (key == "show") call.show = std::stoi(value);
         if (key == "host") call.host = value;
         if (key == "pid") call.pid = DWORD(std::stoul(value));
+        if (key == "created") call.created = std::stoull(value);
         if (key == "elf" && value != "-") call.elf = Unhex(value);
         if (key == "image" && value != "-") call.image = Unhex(value);
     }
@@ -78,12 +79,18 @@ std::vector<Call> Sandbox::Calls(const std::wstring& folder) const {
     return calls;
 }
 
+// Only the process recorded: an id can come round again, for a Wine
+// service by then, so the process holding it must have been made when the
+// stand-in was.
 void Sandbox::EndStandins() const {
     for (const Call& call : Calls()) {
-        if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, call.pid)) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, call.pid);
+        if (!process) continue;
+        FILETIME created, exited, kernel, user;
+        if (GetProcessTimes(process, &created, &exited, &kernel, &user) &&
+            (ULARGE_INTEGER{{created.dwLowDateTime, created.dwHighDateTime}}.QuadPart == call.created))
             TerminateProcess(process, 0);
-            CloseHandle(process);
-        }
+        CloseHandle(process);
     }
 }
 

@@ -23,6 +23,7 @@ struct Call {
     int show = -1;      // the show state it was started with, -1 for none
     std::string host;   // the console's address as ps2client reads -h, "-" if it would crash
     DWORD pid = 0;
+    unsigned long long created = 0;  // its process's creation time, as the system keeps it
 };
 
 // A folder of its own for one test, holding a copy of the launcher (the

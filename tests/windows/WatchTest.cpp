@@ -351,6 +351,33 @@ TEST_F(Watch, ClosingTheLauncherLeavesItsPs2clientServing) {
     EXPECT_TRUE(Alive(served_.pid));
 }
 
+// The harness's own promise: a recorded stand-in is ended only while the
+// process holding its id is the one recorded, never a later one given the
+// same id.
+TEST_F(Watch, TheHarnessEndsOnlyTheStandinsItRecorded) {
+    const DWORD stranger = StartStranger(At(9));  // nothing listens there: it waits forever
+    ASSERT_TRUE(stranger);
+    ASSERT_EQ(box_.WaitForCalls(1).size(), 1u);
+    WIN32_FIND_DATAW found;
+    const std::wstring calls = box_.Dir() + L"\\calls\\";
+    HANDLE find = FindFirstFileW((calls + std::to_wstring(stranger) + L"-*.txt").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    const std::wstring record = calls + found.cFileName;
+    const std::string text = Slurp(record);
+    const size_t at = text.find("created=");
+    ASSERT_NE(at, std::string::npos);
+    std::string other = text;
+    other.insert(at + 8, "1");  // another creation time: another process by that id
+    MakeFile(record, other);
+    box_.EndStandins();
+    Linger(500);
+    EXPECT_TRUE(Alive(stranger)) << "ended a process the record does not describe";
+    MakeFile(record, text);
+    box_.EndStandins();
+    EXPECT_TRUE(EndsWithin(stranger, Paced(2000)));
+}
+
 // In a network of the test's own (tests/wine/network-lane.sh): loopback,
 // where nothing else holds the console's message port, and 10.77.0.0/24,
 // where the system resolves addresses and nobody answers. What the system

@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
     const std::string host = Host(argc, argv);
     record += "host=" + host + "\n";
     record += "pid=" + std::to_string(GetCurrentProcessId()) + "\n";
+    // What tells this process from a later one given the same id.
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    record += "created=" + std::to_string(ULARGE_INTEGER{{created.dwLowDateTime, created.dwHighDateTime}}.QuadPart) + "\n";
     for (int i = 0; i < argc; ++i) record += "argv=" + Hex(argv[i]) + "\n";
     record += Serve(argc, argv);
 
