@@ -23,6 +23,7 @@ set(UTF16_SOURCES ${KORVANE_ROOT}/text/Utf16.cpp)
 set(LAUNCH_SOURCES ${KORVANE_ROOT}/launch/Launch.cpp)
 set(WATCH_SOURCES ${KORVANE_ROOT}/watch/Watch.cpp)
 set(TOOLKIT_SOURCES
+    ${KORVANE_ROOT}/toolkit/Aside.cpp
     ${KORVANE_ROOT}/toolkit/Dialogs.cpp
     ${KORVANE_ROOT}/toolkit/Dpi.cpp
     ${KORVANE_ROOT}/toolkit/Error.cpp
@@ -38,14 +39,16 @@ set(LAUNCHER_INCLUDES ${PORTABLE_INCLUDES} ${KORVANE_ROOT}/system ${KORVANE_ROOT
     ${KORVANE_ROOT}/resources)
 
 # How the shipped program is compiled and linked, and the in-process tests
-# with it: small, without exceptions, RTTI or unwind tables (failures travel
-# as values), one thread (function-local statics need no guards), and the
-# C and C++ runtimes linked in.
-set(KORVANE_LEAN_OPTIONS -Os -ffunction-sections -fdata-sections
+# with it: small (optimised as one whole at the link, in one partition, so
+# the same sources give the same bytes), without exceptions, RTTI or unwind
+# tables (failures travel as values), function-local statics unguarded
+# (each is first reached on the window's thread: what Run's checks use
+# aside is made at start-up), and the C and C++ runtimes linked in.
+set(KORVANE_LEAN_OPTIONS -Os -flto -flto-partition=one -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
     $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
     $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
-set(KORVANE_LEAN_LINK_OPTIONS -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+set(KORVANE_LEAN_LINK_OPTIONS -Os -flto -flto-partition=one -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 # What is left of the C++ runtime's throwing paths.
 set(LEAN_RUNTIME_SOURCES ${KORVANE_ROOT}/app/LeanRuntime.cpp)

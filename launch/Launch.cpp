@@ -60,15 +60,6 @@ std::wstring ForCalls(std::string_view plain) {
     return L"\\\\?\\" + wide;
 }
 
-// The short 8.3 form of an existing plain path; none where the system has
-// none.
-std::optional<std::string> ShortPathOf(std::string_view plain) {
-    const std::wstring wide = ForCalls(plain);
-    if (std::string found = Filled([&](wchar_t* b, DWORD n) { return GetShortPathNameW(wide.c_str(), b, n); });
-        !found.empty())
-        return found;
-    return std::nullopt;
-}
 
 // Where a program named without a folder is taken from: this program's own
 // folder, then the system folders, then the absolute folders on PATH; never
@@ -92,32 +83,36 @@ std::string FindProgram(const wchar_t* fileName, const Places& places) {
         [&](wchar_t* b, DWORD n) { return SearchPathW(searched.c_str(), fileName, nullptr, n, b, nullptr); });
 }
 
-// A file as ps2client would be served it: whether there is one (not
-// nothing, not a folder, not a share out of reach), its size, and its first
-// bytes where it can be read.
-struct Found {
-    bool file = false;
-    unsigned long long size = 0;
-    std::optional<std::string> head;
-};
+// The system's answers.
+class SystemFileSystem final : public FileSystem {
+public:
+    Found Look(std::string_view path) const override {
+        const std::wstring wide = ForCalls(path);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return {};
+        Found found{true, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow, std::nullopt};
+        const DWORD shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, shared, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return found;
+        char head[kSignatureBytes];
+        DWORD n = 0;
+        if (ReadFile(file, head, sizeof head, &n, nullptr)) found.head.emplace(head, n);
+        CloseHandle(file);
+        return found;
+    }
 
-Found Look(std::string_view path) {
-    const std::wstring wide = ForCalls(path);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {};
-    Found found{true, (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow, std::nullopt};
-    const DWORD shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, shared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return found;
-    char head[kSignatureBytes];
-    DWORD n = 0;
-    if (ReadFile(file, head, sizeof head, &n, nullptr)) found.head.emplace(head, n);
-    CloseHandle(file);
-    return found;
-}
+    std::optional<std::string> ShortPathOf(std::string_view plain) const override {
+        const std::wstring wide = ForCalls(plain);
+        if (std::string found =
+                Filled([&](wchar_t* b, DWORD n) { return GetShortPathNameW(wide.c_str(), b, n); });
+            !found.empty())
+            return found;
+        return std::nullopt;
+    }
+};
 
 std::string InFolder(std::string folder, std::string_view name) {
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
@@ -153,12 +148,12 @@ struct Sent {
     Problem problem = Problem::None;
 };
 
-Sent SentForm(std::string_view plain) {
+Sent SentForm(std::string_view plain, const FileSystem& files) {
     std::string longForm = HostPath(plain);
     const AsRead asLong = InCodePage(longForm);
     if (Carried(asLong)) return {std::move(longForm)};
     std::optional<std::string> shortPlain;
-    if (std::optional<std::string> shortName = ShortPathOf(plain)) shortPlain = PlainPath(*shortName);
+    if (std::optional<std::string> shortName = files.ShortPathOf(plain)) shortPlain = PlainPath(*shortName);
     if (shortPlain) {
         std::string shortForm = HostPath(*shortPlain);
         const AsRead asShort = InCodePage(shortForm);
@@ -171,9 +166,9 @@ Sent SentForm(std::string_view plain) {
 // The image as it will be served, unless it can never be one: no file, an
 // empty one, or the archive it was downloaded in. The empty path names no
 // image at all, and goes as it is.
-Problem CheckImage(std::string_view file) {
+Problem CheckImage(std::string_view file, const FileSystem& files) {
     if (file.empty()) return Problem::None;
-    const Found image = Look(file);
+    const FileSystem::Found image = files.Look(file);
     if (!image.file) return Problem::ImageMissing;
     if (image.size == 0) return Problem::ImageEmpty;
     if (image.head && IsArchive(*image.head)) return Problem::ImageIsArchive;
@@ -184,7 +179,8 @@ Problem CheckImage(std::string_view file) {
 // these that holds it, unless what it holds is no program the console can
 // load (a web page saved under its name). A plan with that folder, or with
 // the folders looked in, or with the file refused.
-Plan PlaceEmulator(const Places& places, std::string_view program, std::string_view image) {
+Plan PlaceEmulator(const Places& places, std::string_view program, std::string_view image,
+                   const FileSystem& files) {
     const std::string candidates[] = {places.startFolder, places.ownFolder, FolderOf(program), FolderOf(image)};
     Plan plan;
     plan.problem = Problem::NoEmulator;
@@ -194,7 +190,7 @@ Plan PlaceEmulator(const Places& places, std::string_view program, std::string_v
             continue;
         plan.searched.push_back(folder);
         std::string path = InFolder(folder, kEmulatorFile);
-        const Found elf = Look(path);
+        const FileSystem::Found elf = files.Look(path);
         if (!elf.file) continue;
         plan.searched.clear();
         // One that cannot be read is left to ps2client.
@@ -219,12 +215,18 @@ Plan Refused(Problem problem, std::string file = {}) {
 
 }  // namespace
 
+const FileSystem& SystemFiles() {
+    static const SystemFileSystem files;
+    return files;
+}
+
 const Places& ThisProgram() {
     static const Places places{CurrentFolder(), OwnFolder()};
     return places;
 }
 
-Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Places& places) {
+Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Places& places,
+             const FileSystem& files) {
     const Address address = CheckAddress(typedAddress);
     if (address.problem == AddressProblem::Empty) return Refused(Problem::NoAddress);
     if (address.problem != AddressProblem::None) return Refused(Problem::AddressNotDottedDecimal);
@@ -236,13 +238,13 @@ Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Pl
     if (!image) return Refused(Problem::PathIsDevice);
     // The first true thing first: a path that names no file is told so
     // before anything about its letters or its length.
-    if (Problem problem = CheckImage(*image); problem != Problem::None) return Refused(problem, *image);
-    const Sent sent = SentForm(*image);
+    if (Problem problem = CheckImage(*image, files); problem != Problem::None) return Refused(problem, *image);
+    const Sent sent = SentForm(*image, files);
     if (sent.problem != Problem::None) return Refused(sent.problem);
 
     std::string program = FindProgram(L"ps2client.exe", places);
     if (program.empty()) return Refused(Problem::NoPs2client);
-    Plan plan = PlaceEmulator(places, program, *image);
+    Plan plan = PlaceEmulator(places, program, *image, files);
     if (plan.problem != Problem::None) return plan;
     plan.launch.program = std::move(program);
     plan.launch.commandLine = BuildCommandLine(address.text, sent.path);

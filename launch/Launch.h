@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,32 @@ struct Places {
 // the current folder.
 const Places& ThisProgram();
 
-// From the two fields as typed to what to start, or why not.
-Plan Prepare(std::string_view address, std::string_view path, const Places& places = ThisProgram());
+// What Run asks of the files it names: the system's answers, or a test's
+// (one that waits, as a share whose server sleeps would).
+class FileSystem {
+public:
+    // A file as ps2client would be served it: whether there is one (not
+    // nothing, not a folder, not a share out of reach), its size, and its
+    // first bytes where it can be read.
+    struct Found {
+        bool file = false;
+        unsigned long long size = 0;
+        std::optional<std::string> head;
+    };
+    virtual Found Look(std::string_view path) const = 0;
+    // The short 8.3 form of an existing plain path; none where it has none.
+    virtual std::optional<std::string> ShortPathOf(std::string_view plain) const = 0;
+
+protected:
+    ~FileSystem() = default;
+};
+
+const FileSystem& SystemFiles();
+
+// From the two fields as typed to what to start, or why not. It may wait
+// as long as the file system does: Run asks it off the window's thread.
+Plan Prepare(std::string_view address, std::string_view path, const Places& places = ThisProgram(),
+             const FileSystem& files = SystemFiles());
 
 // A started ps2client: its process, for the watch to hold; or the
 // system's error code.

@@ -359,13 +359,34 @@ void TApplication::Initialize() {
 
 void TApplication::Run() {
     if (forms_.empty()) return;
-    HWND main = forms_.front()->Handle();
-    ShowWindow(main, SW_SHOWDEFAULT);
+    ShowWindow(forms_.front()->Handle(), SW_SHOWDEFAULT);
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsDialogMessageW(main, &msg)) continue;  // Tab and arrow keys between controls
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+}
+
+void TApplication::Dispatch(MSG& msg) {
+    HWND main = forms_.empty() ? nullptr : forms_.front()->Handle();
+    if (main && IsDialogMessageW(main, &msg)) return;  // Tab and arrow keys between controls
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+bool TApplication::WaitFor(HANDLE event, DWORD timeoutMs) {
+    const ULONGLONG until = GetTickCount64() + timeoutMs;
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam));
+                return false;
+            }
+            Dispatch(msg);
+        }
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = timeoutMs == INFINITE ? INFINITE : now < until ? DWORD(until - now) : 0;
+        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &event, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) return true;
+        if (woke != WAIT_OBJECT_0 + 1) return false;  // the timeout, or a handle gone
     }
 }
 

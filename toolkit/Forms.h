@@ -214,6 +214,10 @@ public:
         return {};
     }
     void Run();
+    // Waits for the event, the messages going on as Run takes them; true
+    // once it is set, false at the timeout or where the program is ending
+    // (the quit is left for Run).
+    bool WaitFor(HANDLE event, DWORD timeoutMs);
     // The first form created; null before there is one.
     const TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
     // The one report of failures: a message box owned by the main form (if
@@ -224,6 +228,8 @@ public:
     void (*OnError)(const std::string& message) = nullptr;
 
 private:
+    void Dispatch(MSG& msg);
+
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 

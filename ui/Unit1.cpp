@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Aside.h"
 #include "Launch.h"
 #include "LaunchLine.h"
 #include "Product.h"
@@ -121,6 +122,31 @@ std::string Refusal(const launch::Plan& plan) {
     return {};
 }
 
+// Run's checks may wait on a share whose server sleeps; past this they are
+// a refusal, and a late answer changes nothing.
+constexpr DWORD kCheckLimitMs = 10000;
+
+std::string TooSlow(std::string_view path) {
+    return "Путь к образу диска не удалось проверить за " + text::Decimal(kCheckLimitMs / 1000) +
+           " секунд:\n" + std::string(path) +
+           "\n\nСкорее всего, не отвечает сетевая папка или диск, где лежит образ или "
+           "korvane.elf. Убедитесь, что они доступны, и нажмите «Запустить» ещё раз.";
+}
+
+// Run's checks and its start, each on a thread of its own.
+struct Check final : tk::TWork {
+    std::string address, path;
+    const launch::FileSystem* files;
+    launch::Plan plan;
+    void Execute() override { plan = launch::Prepare(address, path, launch::ThisProgram(), *files); }
+};
+
+struct Start final : tk::TWork {
+    launch::Launch launch;
+    launch::Started started;
+    void Execute() override { started = launch::Start(launch); }
+};
+
 // What the player is told of a ps2client ended for not reaching its console.
 std::string NotReached(const watch::NotReached& ended) {
     const std::string address = net::Dotted(ended.console);
@@ -189,12 +215,33 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
 // ps2client at once.
 void TForm1::btnRunPress(tk::TObject*) { children_.Pressed(); }
 
+// The checks and the start run aside, the window answering meanwhile; a
+// click while they last does nothing.
 void TForm1::btnRunClick(tk::TObject*) {
-    const launch::Plan plan = launch::Prepare(edIP->Text(), edPath->Text());
-    if (plan.problem != launch::Problem::None) return Warn(Refusal(plan));
-    const launch::Started started = children_.Run(plan.launch.console, [&] { return launch::Start(plan.launch); });
-    if (started.error) return Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error));
-    Pace();
+    if (running_) return;
+    running_ = true;
+    tk::THeld<Check> check;
+    check->address = edIP->Text();
+    check->path = edPath->Text();
+    check->files = Files;
+    const bool checked = tk::RunAside(check.get(), kCheckLimitMs);
+    if (!Handle()) return;  // closed meanwhile: the program is ending
+    if (!checked) {
+        Warn(TooSlow(check->path));
+    } else if (check->plan.problem != launch::Problem::None) {
+        Warn(Refusal(check->plan));
+    } else {
+        const launch::Started started = children_.Run(check->plan.launch.console, [&] {
+            tk::THeld<Start> start;
+            start->launch = check->plan.launch;
+            // Not done only where the program is ending.
+            return tk::RunAside(start.get(), INFINITE) ? start->started : launch::Started{};
+        });
+        if (!Handle()) return;
+        if (started.error) Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error));
+        else Pace();
+    }
+    running_ = false;
 }
 
 // Less often once every one serves its console; off with none left.

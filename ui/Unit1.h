@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "Launch.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -22,6 +23,8 @@ public:
     tk::TLabel* Label4 = nullptr;
     tk::TOpenDialog* OpenDialog1 = nullptr;
     tk::TTimer* tmrWatch = nullptr;
+    // What Run asks of the files it names: the system's, or a test's.
+    const launch::FileSystem* Files = &launch::SystemFiles();
 
     void btnOpenClick(tk::TObject* Sender);
     void btnRunPress(tk::TObject* Sender);
@@ -41,6 +44,7 @@ private:
 
     watch::Children children_;  // the ps2clients Run started
     bool telling_ = false;      // a box of the watch's is up
+    bool running_ = false;      // Run's checks or start are under way
 };
 
 extern TForm1* Form1;

@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace {
@@ -114,6 +116,124 @@ TEST(InProcessRun, TheWatchTicksOnlyWhileAPs2clientOfOursRuns) {
             Sleep(20);
         }
         EXPECT_FALSE(form.tmrWatch->Enabled()) << "the timer still runs with nothing to watch";
+    }
+    SetEnvironmentVariableW(L"PATH", path.c_str());
+    RemoveTree(root);
+}
+
+// A file system whose answer for one path waits until the test lets it
+// go, as a share whose server sleeps would; the others answer at once.
+struct Sleepy final : launch::FileSystem {
+    std::string path;
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr), answered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    mutable std::atomic<int> asked{0};
+    ~Sleepy() {
+        CloseHandle(release);
+        CloseHandle(answered);
+    }
+    Found Look(std::string_view p) const override {
+        if (p != path) return launch::SystemFiles().Look(p);
+        ++asked;
+        WaitForSingleObject(release, INFINITE);
+        Found found = launch::SystemFiles().Look(p);
+        SetEvent(answered);
+        return found;
+    }
+    std::optional<std::string> ShortPathOf(std::string_view plain) const override {
+        return launch::SystemFiles().ShortPathOf(plain);
+    }
+};
+
+// What a helper thread sees of the window while Run's check waits: how
+// long it took to answer at most, and the box that came.
+struct Watcher {
+    HWND window, run;
+    HANDLE release;
+    DWORD started = GetTickCount(), slowest = 0, toldAt = 0;
+    std::wstring told;
+
+    static BOOL CALLBACK FindBox(HWND w, LPARAM self) {
+        auto* watcher = reinterpret_cast<Watcher*>(self);
+        // The launcher's box: owned by its window, or on its own where the
+        // window is not shown.
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        const HWND owner = GetWindow(w, GW_OWNER);
+        if (pid != GetCurrentProcessId() || std::wstring(cls) != L"#32770" || !IsWindowVisible(w) ||
+            (owner && owner != watcher->window))
+            return TRUE;
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(w, 0xFFFF, text, 1024);
+        watcher->told = text;
+        watcher->toldAt = GetTickCount() - watcher->started;
+        SetEvent(watcher->release);  // the check answers now: too late to count
+        PostMessageW(w, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+    static DWORD WINAPI Run(void* self) {
+        auto* watcher = static_cast<Watcher*>(self);
+        PostMessageW(watcher->run, BM_CLICK, 0, 0);  // Run again while the first one checks
+        while (watcher->told.empty() && GetTickCount() - watcher->started < 30000) {
+            const DWORD asked = GetTickCount();
+            DWORD_PTR result;
+            if (!SendMessageTimeoutW(watcher->window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result))
+                watcher->slowest = 5000;
+            watcher->slowest = std::max(watcher->slowest, GetTickCount() - asked);
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(watcher));
+            Sleep(100);
+        }
+        SetEvent(watcher->release);  // never left waiting, whatever Run did
+        return 0;
+    }
+};
+
+// A check that does not finish: the window answers throughout, Run pressed
+// again meanwhile does nothing, the refusal names the file at the limit,
+// and the answer that comes late starts nothing.
+TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
+    const std::wstring root = TempFolder(L"korvane-sleepy-");
+    wchar_t standin[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableW(L"KORVANE_STANDIN", standin, MAX_PATH), 0u);
+    ASSERT_TRUE(CopyFileW(standin, (root + L"\\ps2client.exe").c_str(), FALSE));
+    MakeFile(root + L"\\korvane.elf", "\x7F" "ELF\x01\x01\x01");
+    MakeFile(root + L"\\game.bin", "the game");
+    std::wstring path(32768, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), DWORD(path.size())));
+    SetEnvironmentVariableW(L"PATH", root.c_str());
+    {
+        Sleepy files;
+        files.path = Narrow(root) + "\\game.bin";
+        TForm1 form;
+        ASSERT_FALSE(form.CreateWnd());
+        form.Files = &files;
+        form.edIP->SetText("127.0.0.1");
+        form.edPath->SetText(files.path);
+        Watcher watcher{form.Handle(), form.btnRun->Handle(), files.release};
+        HANDLE helper = CreateThread(nullptr, 0, Watcher::Run, &watcher, 0, nullptr);
+        ASSERT_TRUE(helper);
+        form.btnRunClick(form.btnRun);
+        WaitForSingleObject(helper, 35000);
+        CloseHandle(helper);
+
+        EXPECT_LT(watcher.slowest, 1000u) << "the window did not answer for " << watcher.slowest << " ms";
+        EXPECT_EQ(watcher.told.rfind(L"Путь к образу диска не удалось проверить за 10 секунд:\n" + text::Widen(files.path), 0), 0u)
+            << Narrow(watcher.told);
+        EXPECT_GE(watcher.toldAt, 10000u) << "told before the limit";
+        EXPECT_LT(watcher.toldAt, 13000u) << "told long after the limit";
+        EXPECT_EQ(files.asked.load(), 1) << "Run went twice";
+
+        // The late answer, then a moment for anything it might start.
+        ASSERT_EQ(WaitForSingleObject(files.answered, 5000), WAIT_OBJECT_0);
+        const DWORD until = GetTickCount() + 1000;
+        while (GetTickCount() < until) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            Sleep(20);
+        }
+        EXPECT_EQ(GetFileAttributesW((root + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "a ps2client started";
+        EXPECT_FALSE(form.tmrWatch->Enabled());
     }
     SetEnvironmentVariableW(L"PATH", path.c_str());
     RemoveTree(root);
