@@ -11,8 +11,13 @@ constexpr UINT kDesignDpi = 96;
 // A 96-DPI figure in pixels at dpi.
 inline int DpiScale(int value, UINT dpi) { return MulDiv(value, int(dpi), int(kDesignDpi)); }
 
-// Asks the system to leave scaling to the program: per-monitor v2, else
-// per-monitor v1, else system-wide. Call before any window exists.
+// Asks the system to leave scaling to the program: per-monitor v2
+// (Windows 10 1703 and later), else per-monitor v1 where the same call
+// takes it, else system-wide: Windows 7, 8, 8.1 and 10 before 1703 draw it
+// sharp at the main monitor's scale and stretch it on another. (8.1 and
+// early 10 have per-monitor v1 through the scaling library only; left out,
+// since no system here takes that way, so nothing could test it.) Call
+// before any window exists.
 void DeclareDpiAwareness();
 
 // The DPI a window is shown at; the system's when hwnd is null or the

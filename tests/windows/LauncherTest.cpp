@@ -16,6 +16,15 @@ std::vector<std::string> Argv(const std::string& address, const std::wstring& pa
 
 class LauncherTest : public UnderCodePage<1252> {};
 
+// The launcher scales itself per monitor where the system's awareness
+// call takes it (v2 on Wine 10, v1 on Wine 8).
+TEST_F(LauncherTest, ScalesItselfPerMonitor) {
+    Sandbox box(L"awareness");
+    Launcher app(box.Launcher());
+    EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(app.Window())),
+              DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
 TEST_F(LauncherTest, WindowAsTheUserSeesIt) {
     Sandbox box(L"layout");
     Launcher app(box.Launcher());
