@@ -52,11 +52,6 @@ TEST(BuildCommandLine, ExactLines) {
     }
 }
 
-TEST(BuildCommandLine, AddressStandsUnquoted) {
-    EXPECT_EQ(launch::BuildCommandLine("ps2.local", "a"),
-              R"(ps2client.exe -h ps2.local execee host:/korvane.elf "-cdimage=host:a")");
-}
-
 // Every path, however hostile, must come back as the one intended argument.
 TEST(BuildCommandLine, GeneratedPathsSplitBackExactly) {
     const std::string alphabet[] = {"\\", "\\", "\\", "\"", " ", "\t", "\n", "a", "Z", ":", "/",
@@ -302,6 +297,101 @@ TEST(FolderOf, Cases) {
         {"x.bin", ""},                        {"", ""},
     };
     for (const auto& [path, folder] : cases) EXPECT_EQ(launch::FolderOf(path), folder) << path;
+}
+
+}  // namespace
+
+namespace {
+
+// Each rule at the shortest inputs it admits or refuses: where a length or
+// a separator check sits, one character either way.
+TEST(Edges, AddressTrimsEveryBlankAndNothingElse) {
+    for (char blank : {' ', '\t', '\n', '\r', '\v', '\f'}) {
+        SCOPED_TRACE(int(blank));
+        for (const std::string& typed : {std::string(1, blank) + "10.0.0.2", "10.0.0.2" + std::string(1, blank)}) {
+            const launch::Address a = launch::CheckAddress(typed);
+            EXPECT_EQ(int(a.problem), int(AddressProblem::None));
+            EXPECT_EQ(a.text, "10.0.0.2");
+        }
+        EXPECT_EQ(int(launch::CheckAddress(std::string(1, blank)).problem), int(AddressProblem::Empty));
+    }
+    for (char other : {'\x1F', '\x0E', '\x08', '\xA0', '\x7F', '.'})
+        EXPECT_EQ(int(launch::CheckAddress(std::string(1, other) + "10.0.0.2").problem),
+                  int(AddressProblem::NotDottedDecimal))
+            << int(other);
+}
+
+TEST(Edges, PlainPathAtItsPrefixes) {
+    const std::pair<const char*, const char*> cases[] = {  // nullptr: a device, refused
+        {R"(\\?)", R"(\\?)"},
+        {R"(\\?\)", nullptr},
+        {R"(\\?\C)", nullptr},
+        {R"(\\?\C:)", nullptr},
+        {R"(\\?\C:x)", nullptr},
+        {R"(\\?\C:\)", R"(C:\)"},
+        {R"(\\?\C:/)", "C:/"},
+        {R"(\\?/C:\)", R"(C:\)"},
+        {R"(/\.\C:\)", R"(C:\)"},
+        {R"(\\x\C:\)", R"(\\x\C:\)"},
+        {R"(x\?\C:\)", R"(x\?\C:\)"},
+        {R"(\x?\C:\)", R"(\x?\C:\)"},
+        {R"(\\?xC:\)", R"(\\?xC:\)"},
+        {R"(\\?\UNC)", nullptr},
+        {R"(\\?\UNCx)", nullptr},
+        {R"(\\?\UNC\)", R"(\\)"},
+        {R"(\\?\unc/s)", R"(\\s)"},
+        {R"(\\?\UN\x)", nullptr},
+        {R"(\\?\XNC\x)", nullptr},
+        {R"(\\?\UXC\x)", nullptr},
+        {R"(\\?\UNX\x)", nullptr},
+    };
+    for (const auto& [full, plain] : cases) {
+        SCOPED_TRACE(full);
+        const std::optional<std::string> got = launch::PlainPath(full);
+        ASSERT_EQ(got.has_value(), plain != nullptr);
+        if (plain) EXPECT_EQ(*got, plain);
+    }
+}
+
+TEST(Edges, HostPathAndIsFullPathAtTheirShortest) {
+    const std::pair<const char*, const char*> sent[] = {
+        {"", ""}, {R"(\)", R"(\)"}, {"/", "/"}, {R"(\x)", R"(\x)"}, {R"(\\)", R"(\\\)"},
+        {"//", R"(\//)"}, {R"(/\)", R"(\/\)"}, {R"(\/)", R"(\\/)"}, {R"(x\\)", R"(x\\)"},
+    };
+    for (const auto& [plain, host] : sent) EXPECT_EQ(launch::HostPath(plain), host) << plain;
+    const std::pair<const char*, bool> full[] = {
+        {"", false},  {"C", false},     {"C:", false},  {R"(C:\)", true}, {"C:/", true}, {"C:x", false},
+        {R"(\)", false}, {R"(\\)", true}, {"//", true},  {R"(\/)", true},  {R"(/\)", true}, {R"(\x)", false},
+        {"x:", false}, {R"(:\)", false}, {R"(C\:)", false},
+    };
+    for (const auto& [path, isFull] : full) EXPECT_EQ(launch::IsFullPath(path), isFull) << path;
+}
+
+TEST(Edges, MakeFullAtItsShortest) {
+    struct Case {
+        const char* folder;
+        const char* typed;
+        const char* full;
+    };
+    const Case cases[] = {
+        {R"(C:\Start)", "C:", R"(C:\Start)"},
+        {R"(C:\Start)", "c:", R"(C:\Start)"},
+        {R"(C:\Start)", "D:", R"(D:\)"},
+        {R"(C:\Start)", R"(\)", R"(C:\)"},
+        {R"(C:\Start)", ".", R"(C:\Start)"},
+        {R"(C:\Start)", "x", R"(C:\Start\x)"},
+        {R"(C:\)", "..", R"(C:\)"},
+        {R"(C:\)", R"(.\)", R"(C:\)"},
+        {R"(\\server\share)", "x", R"(\\server\share\x)"},
+        {R"(\\server\share\)", "x", R"(\\server\share\x)"},
+        {R"(\\server\share\a)", R"(\x)", R"(\\server\share\x)"},
+        {R"(\\server\share\a)", "..", R"(\\server\share\)"},
+        {"//server/share/a/b", R"(..\x)", R"(//server/share\a\x)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " + " + c.typed);
+        EXPECT_EQ(launch::MakeFull(c.folder, c.typed), c.full);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <string>
 
 namespace {
@@ -237,6 +238,95 @@ TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
     }
     SetEnvironmentVariableW(L"PATH", path.c_str());
     RemoveTree(root);
+}
+
+// A file system as the test sets it: these files, these short names,
+// nothing else.
+struct Disk final : launch::FileSystem {
+    std::map<std::string, Found, std::less<>> files;
+    std::map<std::string, std::string, std::less<>> shorts;
+    Found Look(std::string_view p) const override {
+        const auto found = files.find(p);
+        return found == files.end() ? Found{} : found->second;
+    }
+    std::optional<std::string> ShortPathOf(std::string_view plain) const override {
+        const auto found = shorts.find(plain);
+        if (found == shorts.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+// Which refusal wins, one file system and one typed pair at a time: the
+// address, then the path's form, then whether it names a file that can be
+// a game, then whether ps2client can carry it, then ps2client and
+// korvane.elf. Run's first true thing is the one told.
+TEST(InProcessRun, TheFirstTrueThingIsTheOneTold) {
+    ASSERT_NE(GetACP(), UINT(CP_UTF8)) << "the letters' rows need a code page without Cyrillic and CJK";
+    const std::wstring own = TempFolder(L"korvane-order-"), bare = TempFolder(L"korvane-order-bare-");
+    MakeFile(own + L"\\ps2client.exe", "MZ");
+    const std::string ownFolder = Narrow(own), elf = ownFolder + "\\korvane.elf";
+    const launch::Places places{"C:\\start", ownFolder}, noPs2client{"C:\\start", Narrow(bare)};
+    using Found = launch::FileSystem::Found;
+    const Found game{true, 1000, "CD001..."}, empty{true, 0, ""}, zip{true, 1000, "PK\x03\x04...."},
+        program{true, 1000, "\x7F" "ELF\x01\x01\x01.."}, page{true, 1000, "<html>.."};
+    const std::string cjk = "C:\\g\\\xE6\xB8\xB8\xE6\x88\x8F.bin";  // 游戏.bin: no code page here carries it
+    const std::string longPath = "C:\\g\\" + std::string(230, 'x') + ".bin", fits = "C:\\g\\XXXXXX~1.BIN",
+                      stillLong = "C:\\g\\" + std::string(220, 'Y') + "~1.BIN";
+    using P = launch::Problem;
+    const struct {
+        const char* name;
+        std::string address, path;
+        std::map<std::string, Found, std::less<>> files;
+        std::map<std::string, std::string, std::less<>> shorts = {};
+        P problem;
+        std::string sent = {};  // the path after host: where it starts
+        const launch::Places* at = nullptr;
+    } cases[] = {
+        {"no address, whatever the path", "", cjk, {}, {}, P::NoAddress},
+        {"a wrong address, whatever the path", "192.168.0.256", cjk, {}, {}, P::AddressNotDottedDecimal},
+        {"a device", "192.168.0.10", "\\\\.\\COM1", {}, {}, P::PathIsDevice},
+        {"no such file, whatever its letters", "192.168.0.10", cjk, {{elf, program}}, {}, P::ImageMissing},
+        {"no such file, however long", "192.168.0.10", longPath, {{elf, program}}, {}, P::ImageMissing},
+        {"empty, before its letters", "192.168.0.10", cjk, {{cjk, empty}, {elf, program}}, {}, P::ImageEmpty},
+        {"an archive, before its letters", "192.168.0.10", cjk, {{cjk, zip}, {elf, program}}, {}, P::ImageIsArchive},
+        {"letters it cannot carry, no short name", "192.168.0.10", cjk, {{cjk, game}, {elf, program}}, {},
+         P::PathUnreadable},
+        {"letters it cannot carry, by the short name", "192.168.0.10", cjk, {{cjk, game}, {elf, program}},
+         {{cjk, "C:\\g\\9C48~1.BIN"}}, P::None, "C:\\g\\9C48~1.BIN"},
+        {"too long, no short name", "192.168.0.10", longPath, {{longPath, game}, {elf, program}}, {}, P::PathTooLong},
+        {"too long, the short name too", "192.168.0.10", longPath, {{longPath, game}, {elf, program}},
+         {{longPath, stillLong}}, P::PathTooLong},
+        {"too long, by the short name", "192.168.0.10", longPath, {{longPath, game}, {elf, program}},
+         {{longPath, fits}}, P::None, fits},
+        {"no ps2client, before korvane.elf", "192.168.0.10", "C:\\g\\game.bin", {{"C:\\g\\game.bin", game}}, {},
+         P::NoPs2client, {}, &noPs2client},
+        {"no korvane.elf anywhere", "192.168.0.10", "C:\\g\\game.bin", {{"C:\\g\\game.bin", game}}, {},
+         P::NoEmulator},
+        {"a korvane.elf that is no program", "192.168.0.10", "C:\\g\\game.bin",
+         {{"C:\\g\\game.bin", game}, {elf, page}}, {}, P::EmulatorNotElf},
+        {"everything there", "192.168.0.10", "C:\\g\\game.bin", {{"C:\\g\\game.bin", game}, {elf, program}}, {},
+         P::None, "C:\\g\\game.bin"},
+        {"no image at all: korvane alone", "192.168.0.10", "", {{elf, program}}, {}, P::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Disk disk;
+        disk.files = c.files;
+        disk.shorts = c.shorts;
+        const launch::Plan plan = launch::Prepare(c.address, c.path, c.at ? *c.at : places, disk);
+        EXPECT_EQ(int(plan.problem), int(c.problem));
+        if (c.problem == P::ImageMissing || c.problem == P::ImageEmpty || c.problem == P::ImageIsArchive)
+            EXPECT_EQ(plan.file, c.path) << "the refusal names the file";
+        if (c.problem == P::NoEmulator)
+            EXPECT_EQ(plan.searched, (std::vector<std::string>{"C:\\start", ownFolder, "C:\\g"}));
+        if (c.problem == P::EmulatorNotElf) EXPECT_EQ(plan.file, elf);
+        if (c.problem != P::None) continue;
+        EXPECT_EQ(plan.launch.commandLine, launch::BuildCommandLine("192.168.0.10", c.sent));
+        EXPECT_EQ(plan.launch.folder, ownFolder);
+        EXPECT_EQ(plan.launch.program, ownFolder + "\\ps2client.exe");
+    }
+    RemoveTree(own);
+    RemoveTree(bare);
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     // Files that can never be an image: what a failed copy leaves, and the
     // archives a game comes in. One lies on a share.
     const std::string zipBytes("PK\x03\x04\x14\x00", 6);
+    // One archive of each contract (the signatures themselves are the unit
+    // tests'): a zip, one known by its bytes under an image's name, one on a
+    // share.
     const std::wstring empty = MakeFile(dir + L"\\empty.bin", ""), zip = MakeFile(dir + L"\\game.zip", zipBytes),
-                       sevenZip = MakeFile(dir + L"\\game.7z", std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8)),
                        rar = MakeFile(dir + L"\\game.bin", std::string("Rar!\x1A\x07\x01\x00", 8));
     MakeFile(MakeShare(L"korvane-nas", L"downloads") + L"\\game.zip", zipBytes);
     const std::wstring sharedZip = L"\\\\korvane-nas\\downloads\\game.zip";
@@ -63,7 +65,6 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
         {L"192.168.0.10", L"\\\\korvane-nas\\no-such-share\\game.bin", kNoFile},
         {L"192.168.0.10", empty, kEmpty + empty + L"\n"},
         {L"192.168.0.10", zip, kArchive + zip + L"\n"},
-        {L"192.168.0.10", sevenZip, kArchive + sevenZip + L"\n"},
         {L"192.168.0.10", rar, kArchive + rar + L"\n"},
         {L"192.168.0.10", sharedZip, kArchive + sharedZip + L"\n"},
     };
