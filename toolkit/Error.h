@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tk {
@@ -19,7 +20,9 @@ private:
     std::string message_;
 };
 
-// The system's own words for one of its error codes.
-std::string SystemErrorText(unsigned long error);
+// The system's own words for one of its error codes, with what failed
+// (subject) where they name it; the launcher's own, in Russian, where the
+// system has none.
+std::string SystemErrorText(unsigned long error, std::string_view subject = {});
 
 }  // namespace tk

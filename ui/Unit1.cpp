@@ -238,7 +238,8 @@ void TForm1::btnRunClick(tk::TObject*) {
             return tk::RunAside(start.get(), INFINITE) ? start->started : launch::Started{};
         });
         if (!Handle()) return;
-        if (started.error) Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error));
+        if (started.error)
+            Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error, "ps2client.exe"));
         else Pace();
     }
     running_ = false;

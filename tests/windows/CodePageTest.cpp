@@ -2,6 +2,7 @@
 // code page, which Wine takes from the locale. Each suite runs under its own.
 #include "CodePage.h"
 #include "Driver.h"
+#include "NoProgram.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ TEST_F(Cp1251, CharactersOutsideTheCodePageAreRefused) {
     Launcher app(box.Launcher());
     ExpectRefused(app, box, L"\\\\korvane-cp1251\\spiele\\Überlauf.bin", kUnreadable);
     ExpectRefused(app, box, L"C:\\Spiele\\Überlauf.bin", kNoFile + L"C:\\Spiele\\Überlauf.bin\n");
+}
+
+// The system's words in the system's language, naming ps2client.exe where
+// they name what failed.
+TEST_F(Cp1251, Ps2clientThatIsNoProgramIsReported) {
+    Sandbox box(L"cp1251-notaprogram", /*withStandin=*/false);
+    ExpectNoProgramNamed(box);
 }
 
 class Cp1252 : public UnderCodePage<1252> {};

@@ -3,6 +3,7 @@
 // the images; and what the player is told when none can be started.
 #include "CodePage.h"
 #include "Driver.h"
+#include "NoProgram.h"
 
 namespace {
 
@@ -92,14 +93,7 @@ TEST_F(Ps2clientSearch, Ps2clientOnPathIsFoundOnlyByAbsoluteEntries) {
 
 TEST_F(Ps2clientSearch, Ps2clientThatIsNoProgramIsReported) {
     Sandbox box(L"notaprogram", /*withStandin=*/false);
-    MakeFile(box.Dir() + L"\\ps2client.exe", "not a program");
-    Launcher app(box.Launcher());
-    Click(app.Button(kRun));
-    HWND message = app.WaitMessageBox();
-    ASSERT_TRUE(message);
-    EXPECT_EQ(MessageText(message).rfind(L"Не удалось запустить ps2client.exe:\n", 0), 0u);
-    Dismiss(message);
-    EXPECT_TRUE(app.Running());
+    ExpectNoProgramNamed(box);
 }
 
 }  // namespace
