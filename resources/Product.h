@@ -2,6 +2,7 @@
    version block all take it from here. UTF-8. */
 #pragma once
 
+#define PRODUCT_NAME "run-korvane"
 #define PRODUCT_DESCRIPTION "Программа для запуска эмулятора korvane"
 #define PRODUCT_VERSION "0.0.0.0"
 #define PRODUCT_CREDIT "© run-korvane"  // one short line: it stands left of About

@@ -14,4 +14,14 @@ void AppendDecimal(std::string& text, unsigned long value) {
     text.append(first, std::end(digits));
 }
 
+std::string Count(unsigned long n, std::string_view one, std::string_view few, std::string_view many) {
+    std::string text = Decimal(n);
+    text += "\u00A0";
+    const unsigned long tens = n % 100, units = n % 10;
+    if (tens >= 11 && tens <= 14) return text += many;
+    if (units == 1) return text += one;
+    if (units >= 2 && units <= 4) return text += few;
+    return text += many;
+}
+
 }  // namespace text

@@ -18,6 +18,12 @@ inline std::string Decimal(unsigned long value) {
     return text;
 }
 
+// A count with its noun, as Russian says it: the number, a no-break space
+// (a line never breaks between them), then the form the number takes:
+// one (1, 21, 101: секунда), few (2 to 4, 22 to 24: секунды) or many (5 to
+// 20, 25 to 30, 11 to 14 in any hundred: секунд).
+std::string Count(unsigned long n, std::string_view one, std::string_view few, std::string_view many);
+
 // The pieces between separators; empty pieces included.
 template <class C>
 std::vector<std::basic_string_view<C>> Split(std::basic_string_view<C> text, C separator) {

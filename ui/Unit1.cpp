@@ -2,7 +2,7 @@
 
 #include "Aside.h"
 #include "Launch.h"
-#include "LaunchLine.h"
+#include "Messages.h"
 #include "Product.h"
 #include "Text.h"
 #include "Utf16.h"
@@ -66,72 +66,9 @@ const tk::TFormDesc kForm1{
     .onClose = Handler<&TForm1::FormClose>,
 };
 
-// What the player is told when Run will not start ps2client.
-std::string Refusal(const launch::Plan& plan) {
-    switch (plan.problem) {
-    case launch::Problem::None:
-        return {};
-    case launch::Problem::NoPs2client:
-        return "Не удалось запустить ps2client.exe:\nон не найден ни рядом с run-korvane.exe, ни в "
-               "системных папках, ни в папках из PATH.\n\nПоложите ps2client.exe рядом с "
-               "run-korvane.exe.";
-    case launch::Problem::NoAddress:
-        return "Введите IP-адрес приставки.";
-    case launch::Problem::AddressNotDottedDecimal:
-        return "IP-адрес приставки — это четыре числа от 0 до 255, разделённые точками, "
-               "например 192.168.0.10.";
-    case launch::Problem::PathIsDevice:
-        return "Путь к образу диска указывает на устройство, а не на файл: ps2client не "
-               "сможет его открыть.\n\n"
-               "Укажите путь к файлу образа на диске или в сетевой папке, например "
-               "C:\\Games\\game.bin или \\\\server\\share\\game.bin.";
-    case launch::Problem::PathUnreadable:
-        return "В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
-               "а короткого имени у этого файла нет.\n\n"
-               "Переименуйте файл или папку так, чтобы в пути были только латинские буквы "
-               "и цифры.";
-    case launch::Problem::PathTooLong:
-        return "Путь к образу диска слишком длинный: ps2client передаёт приставке не больше " +
-               text::Decimal(launch::kMaxImagePathBytes) +
-               " символов пути, а короткого имени, которое уложилось бы в этот предел, "
-               "у этого файла нет.\n\n"
-               "Переместите образ в папку с более коротким путём.";
-    case launch::Problem::ImageMissing:
-        return "Путь к образу диска не указывает на файл:\n" + plan.file +
-               "\n\nТакого файла нет, это папка или сетевая папка недоступна. Проверьте путь "
-               "или выберите файл кнопкой «Открыть».";
-    case launch::Problem::ImageEmpty:
-        return "Файл образа диска пуст (0 байт):\n" + plan.file +
-               "\n\nСкорее всего, он не докачался или не скопировался до конца. Скачайте или "
-               "скопируйте образ заново.";
-    case launch::Problem::ImageIsArchive:
-        return "Выбран архив, а не образ диска:\n" + plan.file +
-               "\n\nРаспакуйте архив и выберите образ, который в нём лежит (.bin, .img, .iso "
-               "или .cue).";
-    case launch::Problem::NoEmulator: {
-        std::string folders;
-        for (const std::string& folder : plan.searched) folders += "\n" + folder;
-        return "Не найден файл korvane.elf. ps2client отдаёт его приставке из своей рабочей "
-               "папки; положите korvane.elf рядом с run-korvane.exe.\n\nГде он искался:" +
-               folders;
-    }
-    case launch::Problem::EmulatorNotElf:
-        return "Файл korvane.elf повреждён: это не программа для приставки.\n" + plan.file +
-               "\n\nСкорее всего, он не докачался. Скачайте korvane.elf заново.";
-    }
-    return {};
-}
-
 // Run's checks may wait on a share whose server sleeps; past this they are
 // a refusal, and a late answer changes nothing.
 constexpr DWORD kCheckLimitMs = 10000;
-
-std::string TooSlow(std::string_view path) {
-    return "Путь к образу диска не удалось проверить за " + text::Decimal(kCheckLimitMs / 1000) +
-           " секунд:\n" + std::string(path) +
-           "\n\nСкорее всего, не отвечает сетевая папка или диск, где лежит образ или "
-           "korvane.elf. Убедитесь, что они доступны, и нажмите «Запустить» ещё раз.";
-}
 
 // Run's checks and its start, each on a thread of its own.
 struct Check final : tk::TWork {
@@ -146,42 +83,6 @@ struct Start final : tk::TWork {
     launch::Started started;
     void Execute() override { started = launch::Start(launch); }
 };
-
-// What the player is told of a ps2client ended for not reaching its console.
-std::string NotReached(const watch::NotReached& ended) {
-    const std::string address = net::Dotted(ended.console);
-    std::string text;
-    switch (ended.verdict) {
-    case watch::Verdict::NobodyAnswered:
-        text = "Приставка по адресу " + address + " не ответила за ";
-        text += text::Decimal(watch::kDeadlineMs / 1000);
-        text += " секунд, и ps2client остановлен.\n\n"
-                "Проверьте, что приставка включена и подключена к сети, что адрес указан верно "
-                "и что компьютер и приставка в одной сети.";
-        break;
-    case watch::Verdict::NobodyThere:
-        text = "По адресу " + address + " в сети этого компьютера никто не отвечает, и ps2client "
-               "остановлен.\n\n"
-               "Скорее всего, приставка выключена, не подключена к сети или получила другой адрес. "
-               "Включите приставку, запустите на ней сетевой загрузчик и проверьте адрес, который "
-               "он показывает.";
-        break;
-    default:
-        text = "По адресу " + address + " соединение отклонено, и ps2client остановлен.\n\n"
-               "Скорее всего, приставка включена, но сетевой загрузчик на ней не запущен, или этот "
-               "адрес принадлежит другому устройству. Запустите на приставке сетевой загрузчик и "
-               "проверьте адрес, который он показывает.";
-        break;
-    }
-    // Where the PC's networks cannot be read, nothing is said of them.
-    const std::optional<std::vector<watch::Network>> networks = watch::PcNetworks();
-    std::vector<watch::Network> named;
-    if (!networks || !watch::NotHeldBy(*networks, ended.console, named)) return text;
-    text += "\n\nАдрес " + address + " не входит ни в одну сеть этого компьютера";
-    if (named.empty()) return text + ": компьютер не подключён к сети.";
-    for (size_t i = 0; i < named.size(); ++i) text += (i ? ", " : " (") + watch::Describe(named[i]);
-    return text + ").";
-}
 
 }  // namespace
 
@@ -227,9 +128,9 @@ void TForm1::btnRunClick(tk::TObject*) {
     const bool checked = tk::RunAside(check.get(), kCheckLimitMs);
     if (!Handle()) return;  // closed meanwhile: the program is ending
     if (!checked) {
-        Warn(TooSlow(check->path));
+        Warn(ui::TooSlow(check->path, kCheckLimitMs / 1000));
     } else if (check->plan.problem != launch::Problem::None) {
-        Warn(Refusal(check->plan));
+        Warn(ui::Refusal(check->plan));
     } else {
         const launch::Started started = children_.Run(check->plan.launch.console, [&] {
             tk::THeld<Start> start;
@@ -239,7 +140,7 @@ void TForm1::btnRunClick(tk::TObject*) {
         });
         if (!Handle()) return;
         if (started.error)
-            Warn("Не удалось запустить ps2client.exe:\n" + tk::SystemErrorText(started.error, "ps2client.exe"));
+            Warn(ui::NotStarted(tk::SystemErrorText(started.error, "ps2client.exe")));
         else Pace();
     }
     running_ = false;
@@ -255,7 +156,7 @@ void TForm1::Pace() {
 void TForm1::tmrWatchTimer(tk::TObject*) {
     const std::optional<watch::NotReached> told = children_.Look(CanTell());
     Pace();
-    if (told) Warn(NotReached(*told));
+    if (told) Warn(ui::NotReached(*told, watch::PcNetworks()));
     // Hidden, with nothing left to wait for: the window's close goes on.
     if (!telling_ && !IsWindowVisible(Handle()) && !children_.Waiting()) Close();
 }
@@ -266,7 +167,7 @@ void TForm1::FormClose(tk::TObject*, tk::TCloseAction& Action) {
 
 void TForm1::Button1Click(tk::TObject*) {
     MessageBoxW(Handle(),
-                text::Widen(PRODUCT_DESCRIPTION "\nВерсия " PRODUCT_VERSION "\n\n" PRODUCT_CREDIT)
+                text::Widen(PRODUCT_NAME ", версия " PRODUCT_VERSION "\n" PRODUCT_DESCRIPTION "\n\n" PRODUCT_CREDIT)
                     .c_str(),
                 L"О программе", MB_OK | MB_ICONINFORMATION);
 }

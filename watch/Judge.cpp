@@ -1,9 +1,7 @@
 #include "Judge.h"
 
-#include "Text.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace watch {
 
@@ -28,27 +26,20 @@ bool Judge::MaybeOurs(const TcpRow& row) const {
 
 Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msSinceStart) {
     if (unreached_ != Verdict::Waiting) return unreached_;
-    if (connection_) {
+    if (connection_ && confirmed_) {
         // Its owner's row where the port is listed more than once.
         auto row = table.end();
         for (auto r = table.begin(); r != table.end(); ++r)
             if (TowardConsole(*r) && r->localPort == *connection_ && (row == table.end() || r->pid == pid_)) row = r;
-        if (row != table.end() && !MaybeOurs(*row)) {
-            // Another process's now: ours is over where it was known to
-            // be ours, and otherwise it was never ours.
-            if (confirmed_) return Verdict::SessionOver;
-            connection_.reset();
-        } else if (row != table.end() && row->state == TcpState::Established) {
-            confirmed_ = confirmed_ || row->pid == pid_;
-            return Verdict::Reached;
-        } else if (confirmed_) {
-            return Verdict::SessionOver;
-        } else {
-            // Gone before its owner showed: it is not known to have been
-            // ours, so ours is judged on by its own rows.
-            connection_.reset();
-        }
+        // Gone, closed, or another process's now: its session is over.
+        if (row != table.end() && row->pid == pid_ && row->state == TcpState::Established) return Verdict::Reached;
+        if (row == table.end() || row->pid != 0 || row->state != TcpState::Established) return Verdict::SessionOver;
+        return Verdict::Reached;  // listed once more with owner 0 only: still its own
     }
+    // One not yet known to be its own is looked for afresh at each look,
+    // its owner's rows first: gone before its owner showed, it is not known
+    // to have been ours, so ours is judged on by its own rows.
+    connection_.reset();
 
     // anyRow: a row toward the console that could be its own, even one
     // older than it by the note: no quiet sign while one is listed.
@@ -133,18 +124,6 @@ bool NotHeldBy(std::span<const Network> networks, const Ipv4& address, std::vect
         if (network.address[0] != 127) named.push_back(network);
     }
     return true;
-}
-
-std::string Describe(const Network& network) {
-    Ipv4 first;
-    int bits = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        first[i] = network.address[i] & network.mask[i];
-        bits += std::popcount(network.mask[i]);
-    }
-    std::string text = net::Dotted(first) + '/';
-    text::AppendDecimal(text, unsigned(bits));
-    return text;
 }
 
 }  // namespace watch

@@ -130,7 +130,4 @@ bool Holds(const Network& network, const net::Ipv4& address);
 // adapter without an address (0.0.0.0/0) holds nothing.
 bool NotHeldBy(std::span<const Network> networks, const net::Ipv4& address, std::vector<Network>& named);
 
-// 192.168.1.0/24
-std::string Describe(const Network& network);
-
 }  // namespace watch

@@ -198,6 +198,10 @@ TEST(Judge, Stories) {
         {"the table noted first: only rows toward this console are older",
          {{300, {Row(E, 50009, 0)}, Verdict::Reached}},
          std::vector<TcpRow>{Row(E, 50009, 0, kOtherConsole), Row(E, 50009, 0, kConsole, 80)}},
+        {"an unowned connection, then its own on another port beside it: its own is the one followed",
+         {{300, {Row(E, 50000, 0)}, Verdict::Reached},
+          {600, {Row(E, 50000, 0), Row(E, 50003, kChild)}, Verdict::Reached},
+          {900, {Row(E, 50000, 0)}, Verdict::SessionOver}}},
         {"a slow start: no row until late, then reached",
          {{9000, {}, Verdict::Waiting}, {14000, {Row(E, 50001, 0)}, Verdict::Reached},
           {30000, {Row(E, 50001, kChild)}, Verdict::Reached}}},
@@ -219,7 +223,7 @@ TEST(Judge, Stories) {
     }
 }
 
-TEST(Networks, HoldsDescribeAndWhatToName) {
+TEST(Networks, HoldsAndWhatToName) {
     const watch::Network home{{192, 168, 1, 5}, {255, 255, 255, 0}}, wide{{10, 1, 2, 3}, {255, 0, 0, 0}};
     EXPECT_TRUE(watch::Holds(home, {192, 168, 1, 200}));
     EXPECT_TRUE(watch::Holds(home, {192, 168, 1, 0}));
@@ -227,9 +231,6 @@ TEST(Networks, HoldsDescribeAndWhatToName) {
     EXPECT_FALSE(watch::Holds(home, {193, 168, 1, 5}));
     EXPECT_TRUE(watch::Holds(wide, {10, 200, 0, 1}));
     EXPECT_FALSE(watch::Holds(wide, {11, 1, 2, 3}));
-    EXPECT_EQ(watch::Describe(home), "192.168.1.0/24");
-    EXPECT_EQ(watch::Describe(wide), "10.0.0.0/8");
-    EXPECT_EQ(watch::Describe({{172, 16, 5, 9}, {255, 255, 240, 0}}), "172.16.0.0/20");
     EXPECT_EQ(net::Dotted({0, 10, 200, 255}), "0.10.200.255");
     EXPECT_EQ(net::Dotted({9, 99, 100, 19}), "9.99.100.19");
 
@@ -242,9 +243,6 @@ TEST(Networks, HoldsDescribeAndWhatToName) {
     EXPECT_FALSE(watch::Holds(pair, {10, 0, 0, 12}));
     EXPECT_TRUE(watch::Holds(one, {10, 0, 0, 99}));
     EXPECT_FALSE(watch::Holds(one, {10, 0, 0, 98}));
-    EXPECT_EQ(watch::Describe(upper), "192.168.1.128/25");
-    EXPECT_EQ(watch::Describe(pair), "10.0.0.8/30");
-    EXPECT_EQ(watch::Describe(one), "10.0.0.99/32");
 
     // Held by one: nothing to say. Held by none: the PC's networks to name,
     // loopback and unconfigured adapters left out.
@@ -255,8 +253,7 @@ TEST(Networks, HoldsDescribeAndWhatToName) {
     EXPECT_FALSE(watch::NotHeldBy(pc, {127, 0, 32, 4}, named));
     ASSERT_TRUE(watch::NotHeldBy(pc, {198, 51, 100, 1}, named));
     ASSERT_EQ(named.size(), 2u);
-    EXPECT_EQ(watch::Describe(named[0]), "192.168.1.0/24");
-    EXPECT_EQ(watch::Describe(named[1]), "10.0.0.0/8");
+    EXPECT_EQ(named, (std::vector<watch::Network>{home, wide}));
     EXPECT_TRUE(watch::NotHeldBy(std::vector<watch::Network>{loopback}, {10, 0, 0, 1}, named));
     EXPECT_TRUE(named.empty()) << "loopback is not named";
 }

@@ -264,8 +264,8 @@ TEST_F(LauncherTest, AboutShowsTheProgramAndChangesNothing) {
     HWND about = app.WaitMessageBox();
     ASSERT_TRUE(about);
     std::wstring text = MessageText(about);
+    EXPECT_EQ(text.rfind(L"run-korvane, версия 0.0.0.0\n", 0), 0u) << "opens with its name and version: " << Utf8(text);
     EXPECT_NE(text.find(L"Программа для запуска эмулятора korvane"), std::wstring::npos);
-    EXPECT_NE(text.find(L"0.0.0.0"), std::wstring::npos);
     EXPECT_NE(text.find(TextOf(app.Child(design::kCreditLabel))), std::wstring::npos) << "the credit line";
     Dismiss(about);
     EXPECT_EQ(TextOf(app.PathEdit()), L"D:\\x.img");

@@ -45,7 +45,7 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     const std::wstring hugePath = L"C:\\" + std::wstring(40000, L'x') + L".bin";
     const std::wstring kNotAnAddress = L"IP-адрес приставки — это четыре числа";
     const std::wstring kNoFile = L"Путь к образу диска не указывает на файл:\n",
-                       kEmpty = L"Файл образа диска пуст (0 байт):\n", kArchive = L"Выбран архив, а не образ диска:\n";
+                       kEmpty = L"Файл образа диска пуст (0\u00A0байт):\n", kArchive = L"Выбран архив, а не образ диска:\n";
     const struct {
         std::wstring address, path;
         std::wstring message;  // empty: started, with the exact argv

@@ -37,20 +37,20 @@ std::vector<std::pair<DWORD, DWORD>> PcNetworks() {
     return networks;
 }
 
-// This PC's first network beyond loopback, as the launcher names it
-// (192.168.1.0/24); empty where it has none.
+// This PC's first network beyond loopback, as the launcher names it (the
+// addresses it holds: от 192.168.1.0 до 192.168.1.255); empty where it has
+// none.
 std::wstring FirstNetwork() {
     for (const auto& [address, mask] : PcNetworks()) {
         const auto* a = reinterpret_cast<const unsigned char*>(&address);
         const auto* m = reinterpret_cast<const unsigned char*>(&mask);
         if (a[0] == 127 || mask == 0) continue;
-        std::wstring text;
-        int bits = 0;
+        std::wstring first, last;
         for (int i = 0; i < 4; ++i) {
-            text += (i ? L"." : L"") + std::to_wstring(a[i] & m[i]);
-            for (unsigned char b = m[i]; b; b >>= 1) bits += b & 1;
+            first += (i ? L"." : L"") + std::to_wstring(a[i] & m[i]);
+            last += (i ? L"." : L"") + std::to_wstring((a[i] & m[i]) | (~m[i] & 0xFF));
         }
-        return text + L"/" + std::to_wstring(bits);
+        return L"от " + first + L" до " + last;
     }
     return L"";
 }
@@ -156,8 +156,8 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
         Call call;
         bool told = false;
     } cases[] = {
-        {At(4), L"Приставка по адресу " + At(4) + L" не ответила за 15 секунд, и ps2client остановлен."},
-        {At(3), L"По адресу " + At(3) + L" соединение отклонено, и ps2client остановлен."},  // nothing listens
+        {At(4), L"Приставка по адресу " + At(4) + L" не ответила за 15\u00A0секунд, и ps2client закрыт."},
+        {At(3), L"По адресу " + At(3) + L" соединение отклонено, и ps2client закрыт."},  // nothing listens
         // In no network of any PC, and refused at once: a test machine's
         // gateway may answer for any address it routes.
         {L"224.0.0.1", L"По адресу 224.0.0.1 соединение отклонено", false},
@@ -184,7 +184,7 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
         EXPECT_EQ(text.rfind(c->said, 0), 0u) << Utf8(text);
         EXPECT_EQ(text.find(kOffNetwork) != std::wstring::npos, !c->onNetwork) << Utf8(text);
         if (!c->onNetwork && !FirstNetwork().empty())
-            EXPECT_NE(text.find(L" (" + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
+            EXPECT_NE(text.find(L" — адреса " + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
         EXPECT_TRUE(EndsWithin(c->call.pid, Paced(2000))) << "the ps2client that can never serve still runs";
         if (c->address == At(4)) EXPECT_GE(after, kDeadlineMs) << "told before the deadline";
         if (told == 0) {
@@ -245,7 +245,7 @@ HWND BoxOnItsOwn(DWORD pid, DWORD timeoutMs) {
 TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
     TestConsole silent(Utf8(At(6)), TestConsole::Answer::NeverAnswers);
     ASSERT_TRUE(silent.Listening());
-    const std::wstring said = L"Приставка по адресу " + At(6) + L" не ответила за 15 секунд";
+    const std::wstring said = L"Приставка по адресу " + At(6) + L" не ответила за 15\u00A0секунд";
     auto opening = Start(), about = Start(), closing = Start();
 
     const Call openingCall = Run(*opening, At(6));
@@ -263,7 +263,7 @@ TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
     const HWND dialog = opening->WaitMessageBox(Paced(10000));
     ASSERT_TRUE(dialog && FileNameBox(dialog)) << "no Open dialog";
     const HWND aboutBox = about->WaitMessageBox(Paced(10000));
-    ASSERT_TRUE(aboutBox && MessageText(aboutBox).find(L"Версия") != std::wstring::npos) << "no About box";
+    ASSERT_TRUE(aboutBox && MessageText(aboutBox).find(L"версия") != std::wstring::npos) << "no About box";
 
     // Closed: told on its own by the deadline.
     const DWORD limit = kDeadlineMs + Paced(5000), waited = GetTickCount() - ran;
@@ -401,7 +401,7 @@ TEST_F(Network, RefusedIsToldWithinASecond) {
     const DWORD after = SinceStart(call);
     printf("refused: told %lu ms after ps2client's start\n", after);
     EXPECT_LT(after, Paced(1000)) << "told " << after << " ms after ps2client's start";
-    EXPECT_EQ(MessageText(box).rfind(L"По адресу 127.0.0.3 соединение отклонено, и ps2client остановлен.", 0), 0u)
+    EXPECT_EQ(MessageText(box).rfind(L"По адресу 127.0.0.3 соединение отклонено, и ps2client закрыт.", 0), 0u)
         << Said(box);
     EXPECT_TRUE(EndsWithin(call.pid, Paced(2000)));
 }
