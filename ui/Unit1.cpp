@@ -97,8 +97,9 @@ void TForm1::Warn(std::string_view text) {
 
 // A window of the launcher's over its own (Open, About, a box) disables it
 // while it is up: the word waits for it to close. The watch's own box,
-// once the window is hidden, disables nothing.
-bool TForm1::CanTell() const { return IsWindowEnabled(Handle()) && !telling_; }
+// once the window is hidden, disables nothing. Nor does a word come while
+// Run is under way: its box would hold Run's steps where they stand.
+bool TForm1::CanTell() const { return IsWindowEnabled(Handle()) && !telling_ && !running_; }
 
 void TForm1::btnOpenClick(tk::TObject*) {
     bool confirmed = false;
