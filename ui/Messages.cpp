@@ -27,8 +27,8 @@ std::string Refusal(const launch::Plan& plan) {
     case Problem::None:
         return {};
     case Problem::NoPs2client:
-        return "Не удалось запустить ps2client.exe:\nего нет ни рядом с run-korvane.exe, ни в системных "
-               "папках, ни в папках из PATH.\n\nПоложите ps2client.exe рядом с run-korvane.exe.";
+        return "Не найден ps2client.exe: его нет ни рядом с run-korvane.exe, ни в системных папках, ни в "
+               "папках из PATH.\n\nПоложите ps2client.exe рядом с run-korvane.exe.";
     case Problem::NoAddress:
         return "Введите IP-адрес приставки.";
     case Problem::AddressNotDottedDecimal:
@@ -109,9 +109,9 @@ std::string NotReached(const watch::NotReached& ended, const std::optional<std::
     }
     std::vector<watch::Network> named;
     if (!networks || !watch::NotHeldBy(*networks, ended.console, named)) return text;
-    text += "\n\nАдрес " + address + " не входит ни в одну сеть этого компьютера";
-    if (named.empty()) return text + ": компьютер не подключён ни к одной сети.";
-    text += named.size() == 1 ? ". Его сеть — адреса " : ". Его сети — адреса ";
+    if (named.empty()) return text + "\n\nЭтот компьютер не подключён ни к одной сети.";
+    text += "\n\nАдрес " + address + " не входит ни в одну сеть этого компьютера. ";
+    text += named.size() == 1 ? "В его сети адреса " : "В его сетях адреса ";
     for (size_t i = 0; i < named.size(); ++i) text += (i ? "; " : "") + Range(named[i]);
     return text + ".";
 }

@@ -84,16 +84,17 @@ TEST(Messages, NotReachedByCauseAndThePcsNetworks) {
         // Off the PC's networks: named as the addresses they hold.
         const std::string off = ui::NotReached(ended, std::vector<watch::Network>{loopback, home, wide});
         Plain(off);
-        EXPECT_NE(off.find("Адрес 192.168.0.10 " + offNetwork + ". Его сети — адреса от 192.168.1.0 до "
+        EXPECT_NE(off.find("Адрес 192.168.0.10 " + offNetwork + ". В его сетях адреса от 192.168.1.0 до "
                            "192.168.1.255; от 10.0.0.0 до 10.255.255.255."),
                   std::string::npos)
             << off;
         const std::string one = ui::NotReached(ended, std::vector<watch::Network>{
                                                           {{10, 0, 0, 9}, {255, 255, 255, 252}}});
-        EXPECT_NE(one.find(". Его сеть — адреса от 10.0.0.8 до 10.0.0.11."), std::string::npos) << one;
+        EXPECT_NE(one.find(". В его сети адреса от 10.0.0.8 до 10.0.0.11."), std::string::npos) << one;
         // Only loopback: no network at all.
         const std::string none = ui::NotReached(ended, std::vector<watch::Network>{loopback});
-        EXPECT_NE(none.find(offNetwork + ": компьютер не подключён ни к одной сети."), std::string::npos) << none;
+        EXPECT_NE(none.find("\n\nЭтот компьютер не подключён ни к одной сети."), std::string::npos) << none;
+        EXPECT_EQ(none.find(offNetwork), std::string::npos) << none;
     }
 }
 

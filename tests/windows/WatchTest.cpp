@@ -148,7 +148,9 @@ int OwnedDialogs(const Launcher& app) {
 TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
     TestConsole unanswering(Utf8(At(4)), TestConsole::Answer::NeverAnswers);
     ASSERT_TRUE(unanswering.Listening());
-    const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера";
+    // Off the PC's networks, or the PC on none at all.
+    const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера",
+                       kNoNetwork = L"Этот компьютер не подключён ни к одной сети.";
     struct Case {
         std::wstring address, said;
         bool onNetwork = true;
@@ -182,9 +184,10 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
         SCOPED_TRACE(Utf8(c->address));
         const DWORD after = GetTickCount() - c->ran;
         EXPECT_EQ(text.rfind(c->said, 0), 0u) << Utf8(text);
-        EXPECT_EQ(text.find(kOffNetwork) != std::wstring::npos, !c->onNetwork) << Utf8(text);
+        const bool offSaid = text.find(kOffNetwork) != std::wstring::npos || text.find(kNoNetwork) != std::wstring::npos;
+        EXPECT_EQ(offSaid, !c->onNetwork) << Utf8(text);
         if (!c->onNetwork && !FirstNetwork().empty())
-            EXPECT_NE(text.find(L" — адреса " + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
+            EXPECT_NE(text.find(L" адреса " + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
         EXPECT_TRUE(EndsWithin(c->call.pid, Paced(2000))) << "the ps2client that can never serve still runs";
         if (c->address == At(4)) EXPECT_GE(after, kDeadlineMs) << "told before the deadline";
         if (told == 0) {
