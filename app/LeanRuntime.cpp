@@ -13,18 +13,32 @@
 #include <bits/functexcept.h>
 
 #include <cstdlib>
+#include <cwchar>
+#include <iterator>
 #include <new>
 
 namespace {
 
-[[noreturn]] void Stop(const char* reason) {
-    FatalAppExitA(0, reason);
+// The launcher's own words are Russian, so the box takes them wide.
+[[noreturn]] void Stop(const wchar_t* reason) {
+    FatalAppExitW(0, reason);
     std::abort();
 }
 
+// The library's own reason, in ASCII, after the launcher's words.
+[[noreturn]] void Stop(const char* what) {
+    wchar_t reason[160] = L"run-korvane: внутренняя ошибка: ";
+    size_t at = wcslen(reason);
+    for (size_t i = 0; what && what[i] && at + 1 < std::size(reason); ++i) reason[at++] = wchar_t(what[i] & 0x7F);
+    reason[at] = 0;
+    Stop(reason);
+}
+
+constexpr wchar_t kOutOfMemory[] = L"run-korvane: не хватило памяти.";
+
 void* Allocate(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
-    Stop("run-korvane: out of memory");
+    Stop(kOutOfMemory);
 }
 
 }  // namespace
@@ -41,11 +55,11 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace std {
 // All of the runtime's throwing helpers, so that none of its own (and the
 // exception machinery behind them) is linked in, whatever library needs them.
-void __throw_bad_alloc() { Stop("run-korvane: out of memory"); }
-void __throw_bad_array_new_length() { Stop("run-korvane: out of memory"); }
-void __throw_bad_cast() { Stop("run-korvane: bad cast"); }
-void __throw_bad_typeid() { Stop("run-korvane: bad typeid"); }
-void __throw_bad_exception() { Stop("run-korvane: bad exception"); }
+void __throw_bad_alloc() { Stop(kOutOfMemory); }
+void __throw_bad_array_new_length() { Stop(kOutOfMemory); }
+void __throw_bad_cast() { Stop("bad cast"); }
+void __throw_bad_typeid() { Stop("bad typeid"); }
+void __throw_bad_exception() { Stop("bad exception"); }
 void __throw_logic_error(const char* what) { Stop(what); }
 void __throw_domain_error(const char* what) { Stop(what); }
 void __throw_invalid_argument(const char* what) { Stop(what); }

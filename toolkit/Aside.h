@@ -40,6 +40,10 @@ private:
     W* work_;
 };
 
+// Makes a thread ready for the next work, where none is: for a moment
+// that comes before it (a button's press before its click).
+void MakeReadyAside();
+
 // Runs work->Execute() aside, the thread's messages going on meanwhile.
 // True once it is done; false where it is not within timeoutMs, or the
 // program is ending: it then finishes on its own, and what it makes goes

@@ -113,9 +113,12 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
     if (!FileNames.empty()) edPath->SetText(FileNames.front());
 }
 
-// The table is noted while the player presses, so that the click starts
-// ps2client at once.
-void TForm1::btnRunPress(tk::TObject*) { children_.Pressed(); }
+// The table is noted, and a thread made ready for Run's checks, while the
+// player presses, so that the click starts ps2client at once.
+void TForm1::btnRunPress(tk::TObject*) {
+    tk::MakeReadyAside();
+    children_.Pressed();
+}
 
 // The checks and the start run aside, the window answering meanwhile; a
 // click while they last does nothing.
