@@ -58,7 +58,7 @@ void MakeReadyAside() {
     if (!ready.load()) Spawn(nullptr, nullptr);
 }
 
-bool RunAside(TWork* work, DWORD timeoutMs) {
+HANDLE BeginAside(TWork* work) {
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr), theirs = nullptr;
     if (done && DuplicateHandle(GetCurrentProcess(), done, GetCurrentProcess(), &theirs, 0, FALSE,
                                 DUPLICATE_SAME_ACCESS)) {
@@ -71,17 +71,21 @@ bool RunAside(TWork* work, DWORD timeoutMs) {
         } else {
             handed = Spawn(work, theirs);
         }
-        if (handed) {
-            const bool finished = Application.WaitFor(done, timeoutMs);
-            CloseHandle(done);
-            return finished;
-        }
+        if (handed) return done;
         work->Release();
         CloseHandle(theirs);
     }
     if (done) CloseHandle(done);
     work->Execute();
-    return true;
+    return nullptr;
+}
+
+bool RunAside(TWork* work, DWORD timeoutMs) {
+    HANDLE done = BeginAside(work);
+    if (!done) return true;
+    const bool finished = Application.WaitFor(done, timeoutMs);
+    CloseHandle(done);
+    return finished;
 }
 
 }  // namespace tk

@@ -44,6 +44,11 @@ private:
 // that comes before it (a button's press before its click).
 void MakeReadyAside();
 
+// Hands work->Execute() to a thread and returns at once: the event set once
+// it is done, the caller's to wait for (Application.WaitFor) and close;
+// null where no thread could take it and it ran here, done.
+HANDLE BeginAside(TWork* work);
+
 // Runs work->Execute() aside, the thread's messages going on meanwhile.
 // True once it is done; false where it is not within timeoutMs, or the
 // program is ending: it then finishes on its own, and what it makes goes

@@ -113,11 +113,30 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
     if (!FileNames.empty()) edPath->SetText(FileNames.front());
 }
 
-// The table is noted, and a thread made ready for Run's checks, while the
-// player presses, so that the click starts ps2client at once.
+// Run's checks are begun, the table noted and a thread made ready for the
+// start while the player presses, so that the click starts ps2client at
+// once: a press takes a person far longer than these.
 void TForm1::btnRunPress(tk::TObject*) {
+    if (!running_) {
+        Drop(pressed_);
+        pressed_ = Begin();
+    }
     tk::MakeReadyAside();
     children_.Pressed();
+}
+
+TForm1::Checking TForm1::Begin() {
+    auto* check = new Check;
+    check->address = edIP->Text();
+    check->path = edPath->Text();
+    check->files = Files;
+    return {check, tk::BeginAside(check), GetTickCount64()};
+}
+
+void TForm1::Drop(Checking& checking) {
+    if (checking.done) CloseHandle(checking.done);
+    if (checking.work) checking.work->Release();
+    checking = {};
 }
 
 // The checks and the start run aside, the window answering meanwhile; a
@@ -125,11 +144,22 @@ void TForm1::btnRunPress(tk::TObject*) {
 void TForm1::btnRunClick(tk::TObject*) {
     if (running_) return;
     running_ = true;
-    tk::THeld<Check> check;
-    check->address = edIP->Text();
-    check->path = edPath->Text();
-    check->files = Files;
-    const bool checked = tk::RunAside(check.get(), kCheckLimitMs);
+    // The press's checks where they were of these fields and are fresh.
+    Checking checking = pressed_;
+    pressed_ = {};
+    auto* check = static_cast<Check*>(checking.work);
+    if (!check || check->address != edIP->Text() || check->path != edPath->Text() ||
+        GetTickCount64() - checking.atMs >= watch::kNoteFreshMs) {
+        Drop(checking);
+        checking = Begin();
+        check = static_cast<Check*>(checking.work);
+    }
+    const bool checked = !checking.done || tk::Application.WaitFor(checking.done, kCheckLimitMs);
+    struct Release {
+        TForm1& form;
+        Checking& checking;
+        ~Release() { form.Drop(checking); }
+    } release{*this, checking};
     if (!Handle()) return;  // closed meanwhile: the program is ending
     if (!checked) {
         Warn(ui::TooSlow(check->path, kCheckLimitMs / 1000));

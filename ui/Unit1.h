@@ -1,6 +1,7 @@
 // The launcher's one window.
 #pragma once
 
+#include "Aside.h"
 #include "Dialogs.h"
 #include "Launch.h"
 #include "ExtCtrls.h"
@@ -41,6 +42,17 @@ private:
     void Warn(std::string_view text);
     bool CanTell() const;
     void Pace();
+
+    // Run's checks, begun at its press for the click that follows, or at
+    // the click where no fresh press came first.
+    struct Checking {
+        tk::TWork* work = nullptr;
+        HANDLE done = nullptr;  // null once done here
+        std::uint64_t atMs = 0;
+    };
+    Checking Begin();
+    void Drop(Checking& checking);
+    Checking pressed_;
 
     watch::Children children_;  // the ps2clients Run started
     bool telling_ = false;      // a box of the watch's is up
