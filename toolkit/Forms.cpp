@@ -372,6 +372,8 @@ void TApplication::Dispatch(MSG& msg) {
 }
 
 bool TApplication::WaitFor(HANDLE event, DWORD timeoutMs) {
+    // Set already (work begun earlier): no message taken out of turn.
+    if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return true;
     const ULONGLONG until = GetTickCount64() + timeoutMs;
     for (;;) {
         MSG msg;
