@@ -4,7 +4,6 @@
 #include "Launch.h"
 #include "Messages.h"
 #include "Product.h"
-#include "Text.h"
 #include "Utf16.h"
 
 using tk::Create;

@@ -1,6 +1,5 @@
 #include "Judge.h"
 
-
 #include <algorithm>
 
 namespace watch {
@@ -31,10 +30,11 @@ Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msS
         auto row = table.end();
         for (auto r = table.begin(); r != table.end(); ++r)
             if (TowardConsole(*r) && r->localPort == *connection_ && (row == table.end() || r->pid == pid_)) row = r;
-        // Gone, closed, or another process's now: its session is over.
-        if (row != table.end() && row->pid == pid_ && row->state == TcpState::Established) return Verdict::Reached;
-        if (row == table.end() || row->pid != 0 || row->state != TcpState::Established) return Verdict::SessionOver;
-        return Verdict::Reached;  // listed once more with owner 0 only: still its own
+        // Still established, its own or listed with owner 0 only; else gone,
+        // closed, or another process's now: its session is over.
+        const bool still = row != table.end() && row->state == TcpState::Established &&
+                           (row->pid == pid_ || row->pid == 0);
+        return still ? Verdict::Reached : Verdict::SessionOver;
     }
     // One not yet known to be its own is looked for afresh at each look,
     // its owner's rows first: gone before its owner showed, it is not known

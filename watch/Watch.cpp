@@ -99,16 +99,21 @@ bool ReadNeighbours(std::vector<Neighbour>& rows) {
     return true;
 }
 
-std::optional<std::uint32_t> Threads(DWORD pid) {
+// Every process's thread count, by its id.
+struct ProcessThreads {
+    std::uint32_t pid, threads;
+};
+
+bool ReadThreads(std::vector<ProcessThreads>& rows) {
+    rows.clear();
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<std::uint32_t> threads;
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL ok = Process32FirstW(snapshot, &entry); ok && !threads; ok = Process32NextW(snapshot, &entry))
-        if (entry.th32ProcessID == pid) threads = entry.cntThreads;
+    for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry))
+        rows.push_back({entry.th32ProcessID, entry.cntThreads});
     CloseHandle(snapshot);
-    return threads;
+    return true;
 }
 
 // One look at the system: each part read when first asked for, once.
@@ -117,7 +122,14 @@ public:
     std::optional<std::span<const TcpRow>> Tcp() override { return Once(tcp_, ReadTcpTable); }
     std::optional<std::span<const UdpRow>> Udp() override { return Once(udp_, ReadUdpTable); }
     std::optional<std::span<const Neighbour>> Neighbours() override { return Once(neighbours_, ReadNeighbours); }
-    std::optional<std::uint32_t> Threads(std::uint32_t pid) override { return watch::Threads(pid); }
+    // One snapshot a look, whichever ps2clients ask.
+    std::optional<std::uint32_t> Threads(std::uint32_t pid) override {
+        const auto rows = Once(threads_, ReadThreads);
+        if (!rows) return std::nullopt;
+        for (const ProcessThreads& row : *rows)
+            if (row.pid == pid) return row.threads;
+        return std::nullopt;
+    }
 
 private:
     template <class Row>
@@ -138,6 +150,7 @@ private:
     Part<TcpRow> tcp_;
     Part<UdpRow> udp_;
     Part<Neighbour> neighbours_;
+    Part<ProcessThreads> threads_;
 };
 
 }  // namespace

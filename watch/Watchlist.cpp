@@ -67,10 +67,9 @@ std::vector<Outcome> Watchlist::Look(Sight& sight, Platform& platform, bool canT
         if (held != entries_.end()) told = &*held;
     }
     for (Entry& entry : entries_) {
-        const NotReached said{entry.judge.Console(), entry.last};
         if (entry.held) {
             if (&entry != told) continue;
-            outcomes.push_back({nullptr, Fate::Keep, Word::Tell, said});
+            outcomes.push_back({nullptr, Fate::Keep, Word::Tell, {entry.judge.Console(), entry.last}});
             entry.done = true;
             continue;
         }

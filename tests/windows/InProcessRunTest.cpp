@@ -42,6 +42,35 @@ std::wstring TempFolder(const wchar_t* name) {
     return MakeFolder(std::wstring(temp) + name + std::to_wstring(GetCurrentProcessId()));
 }
 
+// A folder where Run finds what it needs: the stand-in ps2client (found on
+// PATH, which is the folder's alone until the end), korvane.elf and a game.
+class RunFolder {
+public:
+    explicit RunFolder(const wchar_t* name) : root_(TempFolder(name)) {
+        wchar_t standin[MAX_PATH];
+        ready_ = GetEnvironmentVariableW(L"KORVANE_STANDIN", standin, MAX_PATH) > 0 &&
+                 CopyFileW(standin, (root_ + L"\\ps2client.exe").c_str(), FALSE);
+        MakeFile(root_ + L"\\korvane.elf", "\x7F" "ELF\x01\x01\x01");
+        MakeFile(root_ + L"\\game.bin", "the game");
+        path_.resize(32768);
+        path_.resize(GetEnvironmentVariableW(L"PATH", path_.data(), DWORD(path_.size())));
+        SetEnvironmentVariableW(L"PATH", root_.c_str());
+    }
+    ~RunFolder() {
+        SetEnvironmentVariableW(L"PATH", path_.c_str());
+        RemoveTree(root_);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    // Whether the stand-in is in place.
+    bool Ready() const { return ready_; }
+    const std::wstring& Root() const { return root_; }
+
+private:
+    std::wstring root_, path_;
+    bool ready_ = false;
+};
+
 // A relative path is the start folder's, wherever the current folder is
 // when Run is pressed: the file checked is the file sent, and a file of
 // that name in the current folder makes no difference either way.
@@ -90,16 +119,9 @@ TEST(InProcessRun, RelativePathKeepsItsMeaningWhereverTheCurrentFolderMoves) {
 // timer is off until Run starts one, and off again once that one is gone
 // (here the stand-in, which records its start and exits).
 TEST(InProcessRun, TheWatchTicksOnlyWhileAPs2clientOfOursRuns) {
-    const std::wstring root = TempFolder(L"korvane-watch-");
-    wchar_t standin[MAX_PATH];
-    ASSERT_GT(GetEnvironmentVariableW(L"KORVANE_STANDIN", standin, MAX_PATH), 0u);
-    ASSERT_TRUE(CopyFileW(standin, (root + L"\\ps2client.exe").c_str(), FALSE));
-    MakeFile(root + L"\\korvane.elf", "\x7F" "ELF\x01\x01\x01");
-    MakeFile(root + L"\\game.bin", "the game");
-    std::wstring path(32768, L'\0');
-    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), DWORD(path.size())));
-    SetEnvironmentVariableW(L"PATH", root.c_str());  // where Run finds ps2client
-
+    RunFolder folder(L"korvane-watch-");
+    ASSERT_TRUE(folder.Ready());
+    const std::wstring& root = folder.Root();
     {
         TForm1 form;
         ASSERT_FALSE(form.CreateWnd());
@@ -118,8 +140,6 @@ TEST(InProcessRun, TheWatchTicksOnlyWhileAPs2clientOfOursRuns) {
         }
         EXPECT_FALSE(form.tmrWatch->Enabled()) << "the timer still runs with nothing to watch";
     }
-    SetEnvironmentVariableW(L"PATH", path.c_str());
-    RemoveTree(root);
 }
 
 // A file system whose answer for one path waits until the test lets it
@@ -194,15 +214,9 @@ struct Watcher {
 // again meanwhile does nothing, the refusal names the file at the limit,
 // and the answer that comes late starts nothing.
 TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
-    const std::wstring root = TempFolder(L"korvane-sleepy-");
-    wchar_t standin[MAX_PATH];
-    ASSERT_GT(GetEnvironmentVariableW(L"KORVANE_STANDIN", standin, MAX_PATH), 0u);
-    ASSERT_TRUE(CopyFileW(standin, (root + L"\\ps2client.exe").c_str(), FALSE));
-    MakeFile(root + L"\\korvane.elf", "\x7F" "ELF\x01\x01\x01");
-    MakeFile(root + L"\\game.bin", "the game");
-    std::wstring path(32768, L'\0');
-    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), DWORD(path.size())));
-    SetEnvironmentVariableW(L"PATH", root.c_str());
+    RunFolder folder(L"korvane-sleepy-");
+    ASSERT_TRUE(folder.Ready());
+    const std::wstring& root = folder.Root();
     {
         Sleepy files;
         files.path = Narrow(root) + "\\game.bin";
@@ -236,8 +250,6 @@ TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
         EXPECT_EQ(GetFileAttributesW((root + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "a ps2client started";
         EXPECT_FALSE(form.tmrWatch->Enabled());
     }
-    SetEnvironmentVariableW(L"PATH", path.c_str());
-    RemoveTree(root);
 }
 
 // A file system as the test sets it: these files, these short names,
