@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,11 +64,36 @@ void Round(Program& p, const Sandbox& box, bool record) {
     p.privateBytes.push_back(double(memory.privateBytes) / 1024);
 }
 
+// How far the ratio of medians could move with other rounds of the same
+// machine: the 5th and 95th percentiles over resamples of the rounds, with
+// a fixed seed, so that the same figures give the same range.
+std::pair<double, double> RatioRange(const std::vector<double>& a, const std::vector<double>& b) {
+    std::mt19937 random(1);
+    auto resample = [&random](const std::vector<double>& v) {
+        std::vector<double> drawn(v.size());
+        std::uniform_int_distribution<size_t> pick(0, v.size() - 1);
+        for (double& x : drawn) x = v[pick(random)];
+        return StatsOf(drawn).median;
+    };
+    std::vector<double> ratios(2000);
+    for (double& r : ratios) r = resample(a) / resample(b);
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 20], ratios[ratios.size() - 1 - ratios.size() / 20]};
+}
+
+// The ratio of medians and its range, as "1.02 [0.97 1.06]".
+std::string RatioText(const std::vector<double>& a, const std::vector<double>& b) {
+    auto [low, high] = RatioRange(a, b);
+    char text[48];
+    snprintf(text, sizeof text, "%.2f [%.2f %.2f]", StatsOf(a).median / StatsOf(b).median, low, high);
+    return text;
+}
+
 void Row(const char* what, const std::vector<double>& a, const std::vector<double>& b, double target) {
     Stats sa = StatsOf(a), sb = StatsOf(b);
     double ratio = sa.median / sb.median;
-    printf("%-20s %9.1f [%7.1f %7.1f] %9.1f [%7.1f %7.1f] %6.2f  (target <= %.2f%s)\n", what, sa.median, sa.min,
-           sa.max, sb.median, sb.min, sb.max, ratio, target, ratio <= target ? "" : ", missed");
+    printf("%-20s %9.1f [%7.1f %7.1f] %9.1f [%7.1f %7.1f] %18s  (target <= %.2f%s)\n", what, sa.median, sa.min,
+           sa.max, sb.median, sb.min, sb.max, RatioText(a, b).c_str(), target, ratio <= target ? "" : ", missed");
 }
 
 double Spread(const std::vector<double>& v) {
@@ -94,7 +121,9 @@ void Sizes(const char* what, const std::wstring& path, double maxKiB = 0, double
     printf("\n");
 }
 
-// The launcher and the floor of one architecture, interleaved round by round.
+// The launcher and the floor of one architecture, interleaved round by
+// round, and the floor again from a folder of its own: the floor against
+// itself reads what the machine's noise alone makes of a ratio.
 void Compare(const char* title, const std::wstring& tag, const std::wstring& launcherExe,
              const std::wstring& floorExe, int rounds) {
     const int warmup = 2;
@@ -102,32 +131,35 @@ void Compare(const char* title, const std::wstring& tag, const std::wstring& lau
     // same file name.
     Sandbox launcherBox(L"bench-launcher-" + tag, true, launcherExe);
     Sandbox floorBox(L"bench-floor-" + tag, true, floorExe);
+    Sandbox againBox(L"bench-floor-again-" + tag, true, floorExe);
     Program launcher{launcherBox.Launcher(), L"TForm1", design::kRun};
     Program floor{floorBox.Launcher(), L"Floor", L"Запустить"};
+    Program again{againBox.Launcher(), L"Floor", L"Запустить"};
+    struct Turn {
+        Program& program;
+        const Sandbox& box;
+    };
+    const Turn turns[] = {{launcher, launcherBox}, {floor, floorBox}, {again, againBox}};
 
     for (int i = 0; i < warmup + rounds; ++i) {
-        // A B, then B A: neither always goes first.
+        // Each goes first, second and third in turn.
         bool record = i >= warmup;
-        if (i % 2) {
-            Round(floor, floorBox, record);
-            Round(launcher, launcherBox, record);
-        } else {
-            Round(launcher, launcherBox, record);
-            Round(floor, floorBox, record);
-        }
+        for (int k = 0; k < 3; ++k) Round(turns[(i + k) % 3].program, turns[(i + k) % 3].box, record);
     }
 
     printf("%s builds under Wine in Xvfb, one prefix and display; %d rounds each after %d warm-up rounds, "
            "interleaved\n\n",
            title, rounds, warmup);
-    printf("%-20s %27s %27s %6s\n", "", "launcher median [min max]", "floor median [min max]", "ratio");
+    printf("%-20s %27s %27s %18s\n", "", "launcher median [min max]", "floor median [min max]", "ratio [90 % range]");
     Row("start-up, ms", launcher.startup, floor.startup, 1.05);
     Row("launch latency, ms", launcher.latency, floor.latency, 1.05);
     Row("working set, KiB", launcher.workingSet, floor.workingSet, 1.05);
     Row("private bytes, KiB", launcher.privateBytes, floor.privateBytes, 1.05);
     printf("\nnoise, (max - min) / median: start-up %.0f%% / %.0f%%, launch latency %.0f%% / %.0f%% "
-           "(launcher / floor)\n\n",
+           "(launcher / floor)\n",
            Spread(launcher.startup), Spread(floor.startup), Spread(launcher.latency), Spread(floor.latency));
+    printf("the floor against itself: start-up %s, launch latency %s\n\n",
+           RatioText(again.startup, floor.startup).c_str(), RatioText(again.latency, floor.latency).c_str());
 }
 
 // What one Open costs the launcher: the dialog shown, then cancelled. Its
@@ -271,9 +303,11 @@ void TableReadCost() {
 
 int wmain() {
     BecomeDpiAware();
-    // Start-up's spread is a third to a half of its median under Wine: with
-    // fewer rounds the median moves by more than the 5 % it is held to.
-    const int rounds = std::max(15, _wtoi(EnvOr(L"KORVANE_ROUNDS", L"41").c_str()));
+    // Start-up's and launch latency's spread reaches their median under
+    // Wine on a busy machine: with fewer rounds the median moves by more
+    // than the 5 % it is held to (the range printed beside each ratio
+    // says by how much).
+    const int rounds = std::max(15, _wtoi(EnvOr(L"KORVANE_ROUNDS", L"81").c_str()));
     if (EnvOr(L"KORVANE_I386") == L"1")
         Compare("32-bit", L"32", EnvOr(L"KORVANE_EXE32"), EnvOr(L"KORVANE_FLOOR32"), rounds);
     else

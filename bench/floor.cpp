@@ -1,10 +1,12 @@
 // The floor to measure the launcher against: the same window, written as
 // plainly as Win32 allows. Nine controls at the same places, the message
-// font, the red 19 px Arial warning, the hint on the address field and the
-// same manifest; Run starts ps2client.exe from its own folder. What the
-// launcher costs beyond this is the cost of its own code.
+// font, the red 19 px Arial warning, the hint on the address field, the
+// same icon and manifest; Run starts ps2client.exe from its own folder.
+// What the launcher costs beyond this is the cost of its own code.
 #include <windows.h>
 #include <commctrl.h>
+
+#include <utility>
 
 namespace {
 
@@ -104,6 +106,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     tool.uId = reinterpret_cast<UINT_PTR>(address);
     tool.lpszText = hint;
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+
+    for (auto [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const int size = GetSystemMetrics(metric);
+        SendMessageW(window, WM_SETICON, which,
+                     reinterpret_cast<LPARAM>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, 0)));
+    }
 
     ShowWindow(window, show);
     MSG msg;
