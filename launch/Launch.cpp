@@ -60,7 +60,6 @@ std::wstring ForCalls(std::string_view plain) {
     return L"\\\\?\\" + wide;
 }
 
-
 // Where a program named without a folder is taken from: this program's own
 // folder, then the system folders, then the absolute folders on PATH; never
 // the current folder, which the open dialog moves to wherever images lie.

@@ -9,7 +9,6 @@
 #include "Watchlist.h"
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <utility>
 
 using launch::AddressProblem;
@@ -197,13 +198,25 @@ TEST(ExeceePacket, LongestAllowedPathFillsItExactly) {
     }
 }
 
+// A typed path made full against a start folder, and what it must become:
+// a full path, unless it is the empty one.
+struct MadeFull {
+    const char* folder;
+    const char* typed;
+    const char* full;
+};
+
+void ExpectMadeFull(std::span<const MadeFull> cases) {
+    for (const MadeFull& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " + " + c.typed);
+        const std::string made = launch::MakeFull(c.folder, c.typed);
+        EXPECT_EQ(made, c.full);
+        EXPECT_TRUE(!*c.full || launch::IsFullPath(made));
+    }
+}
+
 TEST(MakeFull, AgainstTheStartFolder) {
-    struct Case {
-        const char* folder;
-        const char* typed;
-        const char* full;
-    };
-    const Case cases[] = {
+    const MadeFull cases[] = {
         // Full paths and the empty one go as typed.
         {R"(C:\Start)", R"(D:\Games\x.bin)", R"(D:\Games\x.bin)"},
         {R"(C:\Start)", "D:/Games/../x.bin", "D:/Games/../x.bin"},
@@ -235,11 +248,7 @@ TEST(MakeFull, AgainstTheStartFolder) {
         {R"(A:\Start)", "a:x.bin", R"(A:\Start\x.bin)"},
         {R"(z:\Start)", R"(\x.bin)", R"(z:\x.bin)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.folder) + " + " + c.typed);
-        EXPECT_EQ(launch::MakeFull(c.folder, c.typed), c.full);
-        EXPECT_TRUE(!*c.full || launch::IsFullPath(launch::MakeFull(c.folder, c.typed)));
-    }
+    ExpectMadeFull(cases);
 }
 
 // Only a letter and a colon start a drive: the characters beside A to Z
@@ -368,12 +377,7 @@ TEST(Edges, HostPathAndIsFullPathAtTheirShortest) {
 }
 
 TEST(Edges, MakeFullAtItsShortest) {
-    struct Case {
-        const char* folder;
-        const char* typed;
-        const char* full;
-    };
-    const Case cases[] = {
+    const MadeFull cases[] = {
         {R"(C:\Start)", "C:", R"(C:\Start)"},
         {R"(C:\Start)", "c:", R"(C:\Start)"},
         {R"(C:\Start)", "D:", R"(D:\)"},
@@ -388,10 +392,7 @@ TEST(Edges, MakeFullAtItsShortest) {
         {R"(\\server\share\a)", "..", R"(\\server\share\)"},
         {"//server/share/a/b", R"(..\x)", R"(//server/share\a\x)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.folder) + " + " + c.typed);
-        EXPECT_EQ(launch::MakeFull(c.folder, c.typed), c.full);
-    }
+    ExpectMadeFull(cases);
 }
 
 }  // namespace
