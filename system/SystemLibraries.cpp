@@ -3,12 +3,16 @@
 namespace sys {
 
 FARPROC SystemProc(const wchar_t* dll, const char* name) {
+    // One already loaded has run in this process already: taking it adds
+    // nothing, and costs no search of the file system. Held, as a load is.
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(0, dll, &module)) return GetProcAddress(module, name);
     wchar_t path[MAX_PATH];
     UINT n = GetSystemDirectoryW(path, MAX_PATH);
     if (!n || n + 1 + lstrlenW(dll) >= MAX_PATH) return nullptr;
     path[n] = L'\\';
     lstrcpyW(path + n + 1, dll);
-    HMODULE module = LoadLibraryW(path);
+    module = LoadLibraryW(path);
     return module ? GetProcAddress(module, name) : nullptr;
 }
 

@@ -27,6 +27,24 @@ constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
+// Tab moves through the controls in their z-order, and a control goes
+// below those made before it: so they are made in tab order, a label just
+// before the field it names (screen readers name a field by it), then the
+// rest as listed. Tab orders run 0, 1, 2, ... as the designer numbers them.
+std::vector<const TComponentDesc*> CreationOrder(std::span<const TComponentDesc> all) {
+    std::vector<const TComponentDesc*> order;
+    for (int tab = 0;; ++tab) {
+        auto stop = std::find_if(all.begin(), all.end(), [tab](const TComponentDesc& d) { return d.tabOrder == tab; });
+        if (stop == all.end()) break;
+        for (const TComponentDesc& d : all)
+            if (d.focusControl && std::string_view(d.focusControl) == stop->name) order.push_back(&d);
+        order.push_back(&*stop);
+    }
+    for (const TComponentDesc& d : all)
+        if (std::find(order.begin(), order.end(), &d) == order.end()) order.push_back(&d);
+    return order;
+}
+
 }  // namespace
 
 // ---- TControl ----
@@ -87,6 +105,7 @@ void TControl::Place(UINT layoutDpi) {
 TForm::~TForm() {
     if (handle_) DestroyWindow(handle_);
     if (font_) DeleteObject(font_);
+    if (measuring_) DeleteDC(measuring_);
     if (iconBig_) DestroyIcon(iconBig_);
     if (iconSmall_) DestroyIcon(iconSmall_);
 }
@@ -102,19 +121,29 @@ Error TForm::CreateWnd() {
     wc.lpszClassName = className.c_str();
     RegisterClassExW(&wc);
 
-    // The size comes with the DPI, which is known once the window is.
-    const DWORD exStyle = WS_EX_CONTROLPARENT | (desc_.onDropFiles ? WS_EX_ACCEPTFILES : 0);
-    CreateWindowExW(exStyle, className.c_str(), Widen(desc_.caption).c_str(), WS_OVERLAPPEDWINDOW,
-                    desc_.bounds.left, desc_.bounds.top, 0, 0, nullptr, nullptr, Instance(), this);
-    if (!handle_) return Error("Не удалось создать окно (ошибка " + Decimal(GetLastError()) + ").");
+    // Made at its size for the system's DPI, which the main monitor's
+    // usually is: the window's own DPI is known only once it exists.
+    const UINT expected = DpiFor(nullptr);
+    UseFont(expected, UserMessageFont(expected));
+    const POINT corner{desc_.bounds.left, desc_.bounds.top};
+    const RECT r = FrameFor(MonitorFromPoint(corner, MONITOR_DEFAULTTONEAREST), corner);
+    CreateWindowExW(kExStyle | (desc_.onDropFiles ? WS_EX_ACCEPTFILES : 0), className.c_str(),
+                    Widen(desc_.caption).c_str(), kStyle, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    nullptr, nullptr, Instance(), this);
+    measuring_ = CreateCompatibleDC(nullptr);
+    if (!handle_ || !measuring_) return Error("Не удалось создать окно (ошибка " + Decimal(GetLastError()) + ").");
 
-    // The DPI and the font first: each control is made in its place.
+    // The DPI and the font before the controls: each is made in its place.
     const UINT dpi = DpiFor(handle_);
-    UseFont(dpi, UserMessageFont(dpi));
-    for (const TComponentDesc& d : desc_.components)
-        if (Error error = d.create(*this)->Load(d)) return error;
-    ArrangeZOrder();
-    Frame(nullptr);
+    if (dpi != expected) DeleteObject(UseFont(dpi, UserMessageFont(dpi)));
+    for (const TComponentDesc* d : CreationOrder(desc_.components))
+        if (Error error = d->create(*this)->Load(*d)) return error;
+    for (const TControl* c : controls_)
+        if (c->Desc().tabOrder == 0) lastFocus_ = c->Handle();
+    if (dpi == expected)
+        LoadIcons();
+    else
+        Frame(nullptr);  // on a monitor of another scale: sized for it
     return {};
 }
 
@@ -145,34 +174,35 @@ HFONT TForm::UseFont(UINT displayDpi, const MessageFont& message) {
 // suggests, or the design's size.
 void TForm::Frame(const RECT* suggested) {
     LoadIcons();
+    RECT r;
     if (suggested) {
-        SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        r = *suggested;
     } else {
-        const UINT layout = LayoutDpi();
-        RECT frame{0, 0, DpiScale(desc_.bounds.width, layout), DpiScale(desc_.bounds.height, layout)};
-        AdjustWindowRectFor(frame, GetWindowLongW(handle_, GWL_STYLE),
-                            GetWindowLongW(handle_, GWL_EXSTYLE), dpi_);
-        PlaceWithin(frame.right - frame.left, frame.bottom - frame.top);
+        GetWindowRect(handle_, &r);
+        r = FrameFor(MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), {r.left, r.top});
     }
+    SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
-// Keeps the window's top-left corner, unless the window would then reach
-// past its monitor's work area: then it moves back inside.
-void TForm::PlaceWithin(int width, int height) {
-    RECT now;
-    GetWindowRect(handle_, &now);
-    LONG x = now.left, y = now.top;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        const RECT& work = monitor.rcWork;
+// The window at the design's size for the layout, its top-left corner at
+// corner, unless it would then reach past the monitor's work area: then
+// moved back inside.
+RECT TForm::FrameFor(HMONITOR monitor, POINT corner) const {
+    const UINT layout = LayoutDpi();
+    RECT frame{0, 0, DpiScale(desc_.bounds.width, layout), DpiScale(desc_.bounds.height, layout)};
+    AdjustWindowRectFor(frame, kStyle, kExStyle, dpi_);
+    const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
+    LONG x = corner.x, y = corner.y;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& work = info.rcWork;
         x = std::max(work.left, std::min(x, work.right - width));
         y = std::max(work.top, std::min(y, work.bottom - height));
     }
-    SetWindowPos(handle_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return {x, y, x + width, y + height};
 }
 
 // The title bar's and the taskbar's icons, at the sizes for the window's DPI.
@@ -189,27 +219,6 @@ void TForm::LoadIcons() {
     if (iconSmall_) DestroyIcon(iconSmall_);
     iconBig_ = big;
     iconSmall_ = small;
-}
-
-// Tab moves through the controls in their z-order, so put them in tab
-// order; a label goes just before the field it names, for screen readers.
-// Labels take no focus, so they leave the tab order as it is.
-void TForm::ArrangeZOrder() {
-    HWND after = HWND_TOP;
-    auto place = [&after](const TControl* c) {
-        SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        after = c->Handle();
-    };
-    // Tab orders run 0, 1, 2, ... as the designer numbers them.
-    for (int order = 0;; ++order) {
-        auto stop = std::find_if(controls_.begin(), controls_.end(),
-                                 [order](const TControl* c) { return c->Desc().tabOrder == order; });
-        if (stop == controls_.end()) break;
-        for (TControl* c : controls_)
-            if (const char* field = c->Desc().focusControl; field && (*stop)->Name == field) place(c);
-        place(*stop);
-        if (order == 0) lastFocus_ = (*stop)->Handle();
-    }
 }
 
 void TForm::AddHint(const TControl& control, std::string_view hint) {

@@ -144,6 +144,9 @@ public:
     Error CreateWnd();
     HWND Handle() const { return handle_; }
     HFONT Font() const { return font_; }
+    // Where the controls measure their text: the screen's, as the window's
+    // own would, without asking the window for one each time.
+    HDC MeasuringDc() const { return measuring_; }
     UINT Dpi() const { return dpi_; }
     int TextPercent() const { return textPercent_; }
     // The DPI the controls are laid out for: the display's, times the
@@ -176,14 +179,18 @@ private:
     void OnDpiChanged(WPARAM wp, LPARAM lp);
     void OnSettingChange();
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
-    void ArrangeZOrder();
     void LayOut(UINT displayDpi, const RECT* suggested);
     void LayOut(UINT displayDpi, const MessageFont& message, const RECT* suggested);
     HFONT UseFont(UINT displayDpi, const MessageFont& message);
     void Frame(const RECT* suggested);
-    void PlaceWithin(int width, int height);
+    RECT FrameFor(HMONITOR monitor, POINT corner) const;
     void LoadIcons();
     TControl* ControlOf(HWND child) const;
+
+    static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+    // WS_EX_ACCEPTFILES besides, where files may be dropped: it does not
+    // change the frame.
+    static constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
     const TFormDesc& desc_;
     HWND handle_ = nullptr;
@@ -192,6 +199,7 @@ private:
     UINT dpi_ = 0;
     int textPercent_ = 100;  // the user's text size, of the design's
     HFONT font_ = nullptr;
+    HDC measuring_ = nullptr;
     HICON iconBig_ = nullptr, iconSmall_ = nullptr;  // for dpi_
     std::vector<std::unique_ptr<TComponent>> components_;
     std::vector<TControl*> controls_;  // the components that are windows

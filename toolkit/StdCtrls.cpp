@@ -21,14 +21,13 @@ HFONT CreateFontFrom(const TFontDesc& desc, UINT dpi) {
 
 // The room text takes in font: on one line, or broken into lines of
 // wrapWidth when the format says so.
-RECT TextRect(HWND window, HFONT font, const char* utf8, UINT format, int wrapWidth = 0) {
-    HDC dc = GetDC(window);
+RECT TextRect(const TForm& form, HFONT font, const char* utf8, UINT format, int wrapWidth = 0) {
+    HDC dc = form.MeasuringDc();
     HGDIOBJ old = SelectObject(dc, font);
     RECT r{0, 0, wrapWidth, 0};
     std::wstring text = Widen(utf8);
     DrawTextW(dc, text.c_str(), int(text.size()), &r, format | DT_CALCRECT);
     SelectObject(dc, old);
-    ReleaseDC(window, dc);
     return r;
 }
 
@@ -66,7 +65,7 @@ LRESULT CALLBACK TButton::Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
 
 RECT TButton::BoundsFor(UINT layoutDpi, HFONT font) const {
     const TBounds& b = Desc().bounds;
-    RECT text = TextRect(Owner.Handle(), font, Desc().text, DT_SINGLELINE);
+    RECT text = TextRect(Owner, font, Desc().text, DT_SINGLELINE);
     // The frame, two pixels at any scale, one of air inside it on each side,
     // scaled, and one more: centring rounds, and a glyph's ink may overhang
     // its cell by a pixel.
@@ -112,7 +111,7 @@ HFONT TLabel::FontFor(UINT layoutDpi) {
 RECT TLabel::BoundsFor(UINT layoutDpi, HFONT font) const {
     const TComponentDesc& desc = Desc();
     const int wrapWidth = DpiScale(desc.bounds.width, layoutDpi);
-    const RECT r = TextRect(Owner.Handle(), font, desc.text,
+    const RECT r = TextRect(Owner, font, desc.text,
                             DT_NOPREFIX | DT_EXPANDTABS | (desc.wordWrap ? DT_WORDBREAK : 0),
                             desc.wordWrap ? wrapWidth : 0);
     const int left = DpiScale(desc.bounds.left, layoutDpi), top = DpiScale(desc.bounds.top, layoutDpi);

@@ -23,7 +23,8 @@ const tk::TFontDesc kWarningFont{
     .quality = DRAFT_QUALITY,
 };
 
-// The whole window, in creation order; positions and sizes at 96 DPI.
+// The whole window, as designed: positions and sizes at 96 DPI; the
+// toolkit makes the controls in tab order.
 const tk::TComponentDesc kComponents[] = {
     {.name = "edPath", .create = Create<&TForm1::edPath>, .bounds = {8, 72, 272, 21},
      .hint = "Путь к образу диска с игрой для PS1", .tabOrder = 0},

@@ -174,7 +174,16 @@ exec)
         begin_session
         echo "$dpi" >"$state/dpi"
     fi
-    exec setarch -R "$WINELOADER" "$@"
+    # Wine starts helpers from the program (the desktop's explorer among
+    # them) with its output, and they may outlive it: a reader of that
+    # output (ctest) would wait for them. So it goes through a file, shown
+    # once the program is done.
+    out=$(mktemp -p "$state" exec.XXXXXX)
+    status=0
+    setarch -R "$WINELOADER" "$@" >"$out" 2>&1 || status=$?
+    cat "$out"
+    rm -f "$out"
+    exit $status
     ;;
 down)
     "$WINESERVER" -k 2>/dev/null || true
