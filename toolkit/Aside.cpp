@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include <atomic>
+#include <utility>
 
 namespace tk {
 
@@ -10,7 +11,8 @@ namespace {
 
 // A thread for work aside. Once its work is done it waits for the next,
 // as the one thread kept ready (a thread's start costs a few milliseconds
-// under Wine: every DLL is told of it), unless another is kept already.
+// under Wine: every DLL is told of it, and a process started soon after
+// starts later), unless another is kept already.
 struct Aside {
     HANDLE go;  // set when work is handed over
     TWork* work = nullptr;
@@ -18,21 +20,27 @@ struct Aside {
 };
 
 std::atomic<Aside*> ready{nullptr};
+std::atomic<int> threads{0};  // ready or working: each is ready once done
 
 DWORD WINAPI Run(void* param) {
     auto* aside = static_cast<Aside*>(param);
     for (;;) {
-        if (TWork* work = aside->work) {
-            work->Execute();
-            SetEvent(aside->done);
-            CloseHandle(aside->done);
-            aside->work = nullptr;
+        TWork* work = std::exchange(aside->work, nullptr);
+        HANDLE done = std::exchange(aside->done, nullptr);
+        if (work) work->Execute();
+        // Ready before it says done: whoever waited on this work hands the
+        // next to it rather than to a new thread.
+        Aside* none = nullptr;
+        const bool kept = ready.compare_exchange_strong(none, aside);
+        if (work) {
+            SetEvent(done);
+            CloseHandle(done);
             work->Release();
         }
-        Aside* none = nullptr;
-        if (!ready.compare_exchange_strong(none, aside)) break;
+        if (!kept) break;
         WaitForSingleObject(aside->go, INFINITE);
     }
+    --threads;
     CloseHandle(aside->go);
     delete aside;
     return 0;
@@ -43,10 +51,12 @@ bool Spawn(TWork* work, HANDLE done) {
     HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!go) return false;
     auto* aside = new Aside{go, work, done};
+    ++threads;
     if (HANDLE thread = CreateThread(nullptr, 0, Run, aside, 0, nullptr)) {
         CloseHandle(thread);
         return true;
     }
+    --threads;
     CloseHandle(go);
     delete aside;
     return false;
@@ -54,8 +64,10 @@ bool Spawn(TWork* work, HANDLE done) {
 
 }  // namespace
 
+// One at work will be ready once done: a press that began work aside
+// makes no second thread.
 void MakeReadyAside() {
-    if (!ready.load()) Spawn(nullptr, nullptr);
+    if (threads.load() == 0) Spawn(nullptr, nullptr);
 }
 
 HANDLE BeginAside(TWork* work) {

@@ -23,6 +23,10 @@ F* User32(const char* name) {
 }
 
 UINT SystemDpi() {
+    // Windows 10 1607 and later say it without a screen DC.
+    static auto* forSystem = User32<UINT WINAPI()>("GetDpiForSystem");
+    if (forSystem)
+        if (UINT dpi = forSystem()) return dpi;
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);

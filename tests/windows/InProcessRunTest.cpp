@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -249,6 +251,65 @@ TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
         }
         EXPECT_EQ(GetFileAttributesW((root + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "a ps2client started";
         EXPECT_FALSE(form.tmrWatch->Enabled());
+    }
+}
+
+// This process's threads, once their number holds for a moment.
+size_t SettledThreads() {
+    auto count = [] {
+        size_t n = 0;
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry))
+            n += entry.th32OwnerProcessID == GetCurrentProcessId();
+        CloseHandle(snapshot);
+        return n;
+    };
+    for (size_t last = count();; Sleep(100))
+        if (const size_t now = count(); std::exchange(last, now) == now) return now;
+}
+
+// A thread made just before costs a process started under Wine a few
+// milliseconds: the press hands its check to the thread kept ready and
+// makes none beside it (while the check waits, as on a share), and the
+// click's start goes to that thread too.
+TEST(InProcessRun, RunMakesNoThreadBesideTheOneKeptReady) {
+    RunFolder folder(L"korvane-threads-");
+    ASSERT_TRUE(folder.Ready());
+    const std::wstring& root = folder.Root();
+    {
+        Sleepy files;
+        files.path = Narrow(root) + "\\game.bin";
+        TForm1 form;
+        ASSERT_FALSE(form.CreateWnd());
+        form.edIP->SetText("127.0.0.1");
+        form.edPath->SetText(files.path);
+        // A first Run: what it loads and the thread it keeps.
+        form.btnRunPress(form.btnRun);
+        form.btnRunClick(form.btnRun);
+        const size_t kept = SettledThreads();
+
+        form.Files = &files;
+        form.btnRunPress(form.btnRun);
+        for (const DWORD until = GetTickCount() + 5000; !files.asked && GetTickCount() < until;) Sleep(10);
+        const size_t pressed = SettledThreads();
+        SetEvent(files.release);
+        EXPECT_EQ(files.asked.load(), 1);
+        EXPECT_EQ(pressed, kept) << "the press made a thread beside the one at its check";
+        form.btnRunClick(form.btnRun);
+        EXPECT_EQ(SettledThreads(), kept) << "Run keeps another thread";
+        // Each stand-in records its start once it runs.
+        auto started = [&] {
+            int n = 0;
+            WIN32_FIND_DATAW found;
+            const HANDLE calls = FindFirstFileW((root + L"\\calls\\*.txt").c_str(), &found);
+            for (BOOL more = calls != INVALID_HANDLE_VALUE; more; more = FindNextFileW(calls, &found)) ++n;
+            if (calls != INVALID_HANDLE_VALUE) FindClose(calls);
+            return n;
+        };
+        for (const DWORD until = GetTickCount() + 5000; started() < 2 && GetTickCount() < until;) Sleep(20);
+        EXPECT_EQ(started(), 2) << "each Run starts its ps2client";
     }
 }
 
