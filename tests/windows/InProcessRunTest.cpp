@@ -167,6 +167,21 @@ struct Sleepy final : launch::FileSystem {
     }
 };
 
+// A window whose Run finds all it needs in a folder of its own, the game
+// among it behind a Sleepy file system (Files, once a test hands it over).
+struct SleepyRun {
+    explicit SleepyRun(const wchar_t* name) : folder(name) { files.path = Narrow(folder.Root()) + "\\game.bin"; }
+    bool Made() {
+        if (!folder.Ready() || form.CreateWnd()) return false;
+        form.edIP->SetText("127.0.0.1");
+        form.edPath->SetText(files.path);
+        return true;
+    }
+    RunFolder folder;  // gone last, with what ran there
+    Sleepy files;
+    TForm1 form;
+};
+
 // What a helper thread sees of the window while Run's check waits: how
 // long it took to answer at most, and the box that came.
 struct Watcher {
@@ -216,42 +231,36 @@ struct Watcher {
 // again meanwhile does nothing, the refusal names the file at the limit,
 // and the answer that comes late starts nothing.
 TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
-    RunFolder folder(L"korvane-sleepy-");
-    ASSERT_TRUE(folder.Ready());
-    const std::wstring& root = folder.Root();
-    {
-        Sleepy files;
-        files.path = Narrow(root) + "\\game.bin";
-        TForm1 form;
-        ASSERT_FALSE(form.CreateWnd());
-        form.Files = &files;
-        form.edIP->SetText("127.0.0.1");
-        form.edPath->SetText(files.path);
-        Watcher watcher{form.Handle(), form.btnRun->Handle(), files.release};
-        HANDLE helper = CreateThread(nullptr, 0, Watcher::Run, &watcher, 0, nullptr);
-        ASSERT_TRUE(helper);
-        form.btnRunClick(form.btnRun);
-        WaitForSingleObject(helper, 35000);
-        CloseHandle(helper);
+    SleepyRun run(L"korvane-sleepy-");
+    ASSERT_TRUE(run.Made());
+    const std::wstring& root = run.folder.Root();
+    Sleepy& files = run.files;
+    TForm1& form = run.form;
+    form.Files = &files;
+    Watcher watcher{form.Handle(), form.btnRun->Handle(), files.release};
+    HANDLE helper = CreateThread(nullptr, 0, Watcher::Run, &watcher, 0, nullptr);
+    ASSERT_TRUE(helper);
+    form.btnRunClick(form.btnRun);
+    WaitForSingleObject(helper, 35000);
+    CloseHandle(helper);
 
-        EXPECT_LT(watcher.slowest, 1000u) << "the window did not answer for " << watcher.slowest << " ms";
-        EXPECT_EQ(watcher.told.rfind(L"Путь к образу диска не удалось проверить за 10\u00A0секунд:\n" + text::Widen(files.path), 0), 0u)
-            << Narrow(watcher.told);
-        EXPECT_GE(watcher.toldAt, 10000u) << "told before the limit";
-        EXPECT_LT(watcher.toldAt, 13000u) << "told long after the limit";
-        EXPECT_EQ(files.asked.load(), 1) << "Run went twice";
+    EXPECT_LT(watcher.slowest, 1000u) << "the window did not answer for " << watcher.slowest << " ms";
+    EXPECT_EQ(watcher.told.rfind(L"Путь к образу диска не удалось проверить за 10\u00A0секунд:\n" + text::Widen(files.path), 0), 0u)
+        << Narrow(watcher.told);
+    EXPECT_GE(watcher.toldAt, 10000u) << "told before the limit";
+    EXPECT_LT(watcher.toldAt, 13000u) << "told long after the limit";
+    EXPECT_EQ(files.asked.load(), 1) << "Run went twice";
 
-        // The late answer, then a moment for anything it might start.
-        ASSERT_EQ(WaitForSingleObject(files.answered, 5000), WAIT_OBJECT_0);
-        const DWORD until = GetTickCount() + 1000;
-        while (GetTickCount() < until) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            Sleep(20);
-        }
-        EXPECT_EQ(GetFileAttributesW((root + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "a ps2client started";
-        EXPECT_FALSE(form.tmrWatch->Enabled());
+    // The late answer, then a moment for anything it might start.
+    ASSERT_EQ(WaitForSingleObject(files.answered, 5000), WAIT_OBJECT_0);
+    const DWORD until = GetTickCount() + 1000;
+    while (GetTickCount() < until) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(20);
     }
+    EXPECT_EQ(GetFileAttributesW((root + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "a ps2client started";
+    EXPECT_FALSE(form.tmrWatch->Enabled());
 }
 
 // This process's threads, once their number holds for a moment.
@@ -275,42 +284,36 @@ size_t SettledThreads() {
 // makes none beside it (while the check waits, as on a share), and the
 // click's start goes to that thread too.
 TEST(InProcessRun, RunMakesNoThreadBesideTheOneKeptReady) {
-    RunFolder folder(L"korvane-threads-");
-    ASSERT_TRUE(folder.Ready());
-    const std::wstring& root = folder.Root();
-    {
-        Sleepy files;
-        files.path = Narrow(root) + "\\game.bin";
-        TForm1 form;
-        ASSERT_FALSE(form.CreateWnd());
-        form.edIP->SetText("127.0.0.1");
-        form.edPath->SetText(files.path);
-        // A first Run: what it loads and the thread it keeps.
-        form.btnRunPress(form.btnRun);
-        form.btnRunClick(form.btnRun);
-        const size_t kept = SettledThreads();
+    SleepyRun run(L"korvane-threads-");
+    ASSERT_TRUE(run.Made());
+    const std::wstring& root = run.folder.Root();
+    Sleepy& files = run.files;
+    TForm1& form = run.form;
+    // A first Run: what it loads and the thread it keeps.
+    form.btnRunPress(form.btnRun);
+    form.btnRunClick(form.btnRun);
+    const size_t kept = SettledThreads();
 
-        form.Files = &files;
-        form.btnRunPress(form.btnRun);
-        for (const DWORD until = GetTickCount() + 5000; !files.asked && GetTickCount() < until;) Sleep(10);
-        const size_t pressed = SettledThreads();
-        SetEvent(files.release);
-        EXPECT_EQ(files.asked.load(), 1);
-        EXPECT_EQ(pressed, kept) << "the press made a thread beside the one at its check";
-        form.btnRunClick(form.btnRun);
-        EXPECT_EQ(SettledThreads(), kept) << "Run keeps another thread";
-        // Each stand-in records its start once it runs.
-        auto started = [&] {
-            int n = 0;
-            WIN32_FIND_DATAW found;
-            const HANDLE calls = FindFirstFileW((root + L"\\calls\\*.txt").c_str(), &found);
-            for (BOOL more = calls != INVALID_HANDLE_VALUE; more; more = FindNextFileW(calls, &found)) ++n;
-            if (calls != INVALID_HANDLE_VALUE) FindClose(calls);
-            return n;
-        };
-        for (const DWORD until = GetTickCount() + 5000; started() < 2 && GetTickCount() < until;) Sleep(20);
-        EXPECT_EQ(started(), 2) << "each Run starts its ps2client";
-    }
+    form.Files = &files;
+    form.btnRunPress(form.btnRun);
+    for (const DWORD until = GetTickCount() + 5000; !files.asked && GetTickCount() < until;) Sleep(10);
+    const size_t pressed = SettledThreads();
+    SetEvent(files.release);
+    EXPECT_EQ(files.asked.load(), 1);
+    EXPECT_EQ(pressed, kept) << "the press made a thread beside the one at its check";
+    form.btnRunClick(form.btnRun);
+    EXPECT_EQ(SettledThreads(), kept) << "Run keeps another thread";
+    // Each stand-in records its start once it runs.
+    auto started = [&] {
+        int n = 0;
+        WIN32_FIND_DATAW found;
+        const HANDLE calls = FindFirstFileW((root + L"\\calls\\*.txt").c_str(), &found);
+        for (BOOL more = calls != INVALID_HANDLE_VALUE; more; more = FindNextFileW(calls, &found)) ++n;
+        if (calls != INVALID_HANDLE_VALUE) FindClose(calls);
+        return n;
+    };
+    for (const DWORD until = GetTickCount() + 5000; started() < 2 && GetTickCount() < until;) Sleep(20);
+    EXPECT_EQ(started(), 2) << "each Run starts its ps2client";
 }
 
 // A file system as the test sets it: these files, these short names,
