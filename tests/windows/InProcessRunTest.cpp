@@ -263,7 +263,8 @@ TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
     EXPECT_FALSE(form.tmrWatch->Enabled());
 }
 
-// This process's threads, once their number holds for a moment.
+// This process's threads, once their number holds for a moment (or
+// after five seconds of it changing).
 size_t SettledThreads() {
     auto count = [] {
         size_t n = 0;
@@ -275,8 +276,12 @@ size_t SettledThreads() {
         CloseHandle(snapshot);
         return n;
     };
-    for (size_t last = count();; Sleep(100))
-        if (const size_t now = count(); std::exchange(last, now) == now) return now;
+    size_t last = count();
+    for (int tries = 0; tries < 50; ++tries) {
+        Sleep(100);
+        if (const size_t now = count(); std::exchange(last, now) == now) break;
+    }
+    return last;
 }
 
 // A thread made just before costs a process started under Wine a few
