@@ -176,12 +176,14 @@ exec)
     fi
     # Wine starts helpers from the program (the desktop's explorer among
     # them) with its output, and they may outlive it: a reader of that
-    # output (ctest) would wait for them. So it goes through a file, shown
-    # once the program is done.
+    # output (ctest) would wait for them. So it goes through a file, passed
+    # on as it is written until the program is gone.
     out=$(mktemp -p "$state" exec.XXXXXX)
+    setarch -R "$WINELOADER" "$@" <&0 >"$out" 2>&1 &
+    program=$!
+    tail -n +1 -s 0.2 -f --pid=$program "$out"
     status=0
-    setarch -R "$WINELOADER" "$@" >"$out" 2>&1 || status=$?
-    cat "$out"
+    wait $program || status=$?
     rm -f "$out"
     exit $status
     ;;
