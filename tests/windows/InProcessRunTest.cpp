@@ -294,9 +294,28 @@ TEST(InProcessRun, RunMakesNoThreadBesideTheOneKeptReady) {
     const std::wstring& root = run.folder.Root();
     Sleepy& files = run.files;
     TForm1& form = run.form;
-    // A first Run: what it loads and the thread it keeps.
+    // Shown, as a player's is: hidden, it closes itself once nothing waits.
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    // Each stand-in records its start once it runs.
+    auto started = [&] {
+        int n = 0;
+        WIN32_FIND_DATAW found;
+        const HANDLE calls = FindFirstFileW((root + L"\\calls\\*.txt").c_str(), &found);
+        for (BOOL more = calls != INVALID_HANDLE_VALUE; more; more = FindNextFileW(calls, &found)) ++n;
+        if (calls != INVALID_HANDLE_VALUE) FindClose(calls);
+        return n;
+    };
+    // Counted from what an earlier run of the suite may have left.
+    const int before = started();
+    auto waitStarted = [&](int n) {
+        for (const DWORD until = GetTickCount() + 10000; started() < before + n && GetTickCount() < until;) Sleep(20);
+        return started() - before;
+    };
+    // A first Run: what it loads and the thread it keeps. Its ps2client
+    // has run before the next Run, which would end it otherwise.
     form.btnRunPress(form.btnRun);
     form.btnRunClick(form.btnRun);
+    ASSERT_EQ(waitStarted(1), 1);
     const size_t kept = SettledThreads();
 
     form.Files = &files;
@@ -308,17 +327,7 @@ TEST(InProcessRun, RunMakesNoThreadBesideTheOneKeptReady) {
     EXPECT_EQ(pressed, kept) << "the press made a thread beside the one at its check";
     form.btnRunClick(form.btnRun);
     EXPECT_EQ(SettledThreads(), kept) << "Run keeps another thread";
-    // Each stand-in records its start once it runs.
-    auto started = [&] {
-        int n = 0;
-        WIN32_FIND_DATAW found;
-        const HANDLE calls = FindFirstFileW((root + L"\\calls\\*.txt").c_str(), &found);
-        for (BOOL more = calls != INVALID_HANDLE_VALUE; more; more = FindNextFileW(calls, &found)) ++n;
-        if (calls != INVALID_HANDLE_VALUE) FindClose(calls);
-        return n;
-    };
-    for (const DWORD until = GetTickCount() + 5000; started() < 2 && GetTickCount() < until;) Sleep(20);
-    EXPECT_EQ(started(), 2) << "each Run starts its ps2client";
+    EXPECT_EQ(waitStarted(2), 2) << "the second Run started nothing";
 }
 
 // A file system as the test sets it: these files, these short names,
