@@ -21,8 +21,7 @@ HFONT CreateFontFrom(const TFontDesc& desc, UINT dpi) {
 
 // The room text takes in font: on one line, or broken into lines of
 // wrapWidth when the format says so.
-RECT TextRect(const TForm& form, HFONT font, const char* utf8, UINT format, int wrapWidth = 0) {
-    HDC dc = form.MeasuringDc();
+RECT TextRect(HDC dc, HFONT font, const char* utf8, UINT format, int wrapWidth = 0) {
     HGDIOBJ old = SelectObject(dc, font);
     RECT r{0, 0, wrapWidth, 0};
     std::wstring text = Widen(utf8);
@@ -65,7 +64,7 @@ LRESULT CALLBACK TButton::Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
 
 RECT TButton::BoundsFor(UINT layoutDpi, HFONT font) const {
     const TBounds& b = Desc().bounds;
-    RECT text = TextRect(Owner, font, Desc().text, DT_SINGLELINE);
+    RECT text = TextRect(Owner.MeasuringDc(), font, Desc().text, DT_SINGLELINE);
     // The frame, two pixels at any scale, one of air inside it on each side,
     // scaled, and one more: centring rounds, and a glyph's ink may overhang
     // its cell by a pixel.
@@ -111,7 +110,7 @@ HFONT TLabel::FontFor(UINT layoutDpi) {
 RECT TLabel::BoundsFor(UINT layoutDpi, HFONT font) const {
     const TComponentDesc& desc = Desc();
     const int wrapWidth = DpiScale(desc.bounds.width, layoutDpi);
-    const RECT r = TextRect(Owner, font, desc.text,
+    const RECT r = TextRect(Owner.MeasuringDc(), font, desc.text,
                             DT_NOPREFIX | DT_EXPANDTABS | (desc.wordWrap ? DT_WORDBREAK : 0),
                             desc.wordWrap ? wrapWidth : 0);
     const int left = DpiScale(desc.bounds.left, layoutDpi), top = DpiScale(desc.bounds.top, layoutDpi);
