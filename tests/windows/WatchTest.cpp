@@ -67,6 +67,24 @@ bool EndsWithin(DWORD pid, DWORD ms) {
     return WaitUntil([&] { return !Alive(pid); }, ms);
 }
 
+// The rows toward address's 0x4711, as the launcher reads them: state and
+// owner, for a failure to show what the watch saw.
+std::string RowsToward(const std::wstring& address) {
+    const DWORD remote = inet_addr(Utf8(address).c_str());
+    std::vector<char> buffer(64 * 1024);
+    DWORD size = DWORD(buffer.size());
+    if (GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0) != NO_ERROR)
+        return "the table unreadable";
+    std::string rows;
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+        const MIB_TCPROW_OWNER_PID& r = table->table[i];
+        if (r.dwRemoteAddr == remote && r.dwRemotePort == htons(0x4711))
+            rows += " state " + std::to_string(r.dwState) + " pid " + std::to_string(r.dwOwningPid) + ";";
+    }
+    return rows.empty() ? "no row" : rows;
+}
+
 class Watch : public ::testing::Test {
 protected:
     // The launcher, with every ps2client it starts meeting its console.
@@ -77,12 +95,18 @@ protected:
         return app;
     }
 
-    // Runs to address; the new ps2client's record.
-    Call Run(const Launcher& app, const std::wstring& address) {
+    // Runs to address; the new ps2client's record. The click is waited for
+    // to its end: a click while the last is under way does nothing, and a
+    // loaded machine can take seconds to start a program. over: when it
+    // was over, by which the launcher has begun the deadline.
+    Call Run(const Launcher& app, const std::wstring& address, DWORD* over = nullptr) {
         const size_t before = box_.Calls().size();
         SendMessageW(app.AddressEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
         SendMessageW(app.PathEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(image_.c_str()));
-        SendMessageTimeoutW(app.Button(design::kRun), BM_CLICK, 0, 0, SMTO_NORMAL, Paced(10000), nullptr);
+        const bool clicked =
+            SendMessageTimeoutW(app.Button(design::kRun), BM_CLICK, 0, 0, SMTO_NORMAL, Paced(60000), nullptr);
+        EXPECT_TRUE(clicked) << "Run's click did not end";
+        if (over) *over = GetTickCount();
         std::vector<Call> calls = box_.WaitForCalls(before + 1);
         EXPECT_EQ(calls.size(), before + 1) << "Run started no ps2client";
         if (calls.size() != before + 1) return {};
@@ -112,8 +136,7 @@ protected:
         console_ = std::make_unique<TestConsole>(Utf8(At(2)), TestConsole::Answer::Serves);
         ASSERT_TRUE(console_->Listening());
         app_ = Start();
-        ran_ = GetTickCount();
-        served_ = Run(*app_, At(2));
+        served_ = Run(*app_, At(2), &servedBy_);
         ASSERT_TRUE(WaitUntil([&] { return console_->Accepted() == 1; }, Paced(10000)));
     }
 
@@ -124,7 +147,7 @@ protected:
     const std::wstring image_ = MakeImage(box_.Dir() + L"\\images\\game.bin");
     std::unique_ptr<TestConsole> console_;
     std::unique_ptr<Launcher> app_;
-    DWORD ran_ = 0;  // when Run was pressed
+    DWORD servedBy_ = 0;  // when its Run's click was over
     Call served_;
 };
 
@@ -154,7 +177,7 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
     struct Case {
         std::wstring address, said;
         bool onNetwork = true;
-        DWORD ran = 0;  // when its Run was pressed
+        DWORD ran = 0, over = 0;  // when its Run was pressed, when the click was over
         Call call;
         bool told = false;
     } cases[] = {
@@ -167,14 +190,22 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
     ASSERT_NO_FATAL_FAILURE(StartServing());
     for (Case& c : cases) {
         c.ran = GetTickCount();
-        c.call = Run(*app_, c.address);
+        c.call = Run(*app_, c.address, &c.over);
     }
 
     for (size_t told = 0; told < std::size(cases); ++told) {
         // Once the first is told, every deadline has passed: the next shows
         // as soon as this one is dismissed.
         HWND box = app_->WaitMessageBox(told ? Paced(5000) : kDeadlineMs + Paced(5000));
-        ASSERT_TRUE(box) << "nothing said after " << told << " of " << std::size(cases);
+        if (!box) {
+            std::string untold;
+            for (const Case& c : cases)
+                if (!c.told)
+                    untold += "\n  " + Utf8(c.address) + ": pressed " + std::to_string(GetTickCount() - c.ran) +
+                              " ms ago, the click over in " + std::to_string(c.over - c.ran) + " ms, its ps2client " +
+                              (Alive(c.call.pid) ? "running" : "gone") + ", " + RowsToward(c.address);
+            FAIL() << "nothing said after " << told << " of " << std::size(cases) << untold;
+        }
         const std::wstring text = MessageText(box);
         Case* c = std::find_if(std::begin(cases), std::end(cases), [&](const Case& k) {
             return !k.told && text.find(k.address) != std::wstring::npos;
@@ -193,7 +224,7 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
         if (told == 0) {
             // Every other deadline passes while this box is up, the timer
             // ticking: still one box.
-            const int untilLastDeadline = int(cases[std::size(cases) - 1].ran + kDeadlineMs - GetTickCount());
+            const int untilLastDeadline = int(cases[std::size(cases) - 1].over + kDeadlineMs - GetTickCount());
             if (untilLastDeadline > 0) Sleep(DWORD(untilLastDeadline));
             Linger(1000);
             EXPECT_EQ(OwnedDialogs(*app_), 1);
@@ -202,7 +233,7 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
     }
 
     // Nothing more to say: not of the one served, past its deadline either.
-    const DWORD waited = GetTickCount() - ran_;
+    const DWORD waited = GetTickCount() - servedBy_;
     if (HWND box = app_->WaitMessageBox(kDeadlineMs + Paced(2000) - std::min(waited, kDeadlineMs)))
         FAIL() << "said again: " << Said(box);
     EXPECT_TRUE(Alive(served_.pid)) << "a ps2client that reached its console was ended";
@@ -257,7 +288,8 @@ TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
     PostMessageW(about->Button(design::kAbout), BM_CLICK, 0, 0);
     // Its deadline counts from its own Run: the others' took their time.
     const DWORD ran = GetTickCount();
-    const Call closingCall = Run(*closing, At(6));
+    DWORD over = 0;
+    const Call closingCall = Run(*closing, At(6), &over);
     const HWND closed = closing->Window();
     PostMessageW(closed, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(closed); })) << "the window stayed after its close";
@@ -269,7 +301,7 @@ TEST_F(Watch, TheWordWaitsForTheLaunchersOtherWindowsAndOutlivesItsClose) {
     ASSERT_TRUE(aboutBox && MessageText(aboutBox).find(L"версия") != std::wstring::npos) << "no About box";
 
     // Closed: told on its own by the deadline.
-    const DWORD limit = kDeadlineMs + Paced(5000), waited = GetTickCount() - ran;
+    const DWORD limit = kDeadlineMs + Paced(5000), waited = GetTickCount() - over;
     const HWND alone = BoxOnItsOwn(closing->ProcessId(), waited < limit ? limit - waited : 0);
     ASSERT_TRUE(alone) << "the closed launcher said nothing " << GetTickCount() - ran << " ms after its Run; it "
                        << (closing->Running() ? "still runs" : "has ended") << ", its ps2client "
