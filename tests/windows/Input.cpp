@@ -10,13 +10,29 @@
 
 namespace {
 
+// Wine 10 takes input only from a program on the input desktop, and once
+// every program of a session has ended and the desktop was made anew, the
+// input desktop can stay the old one (unnamed): every SendInput is then
+// refused. The driver's desktop is the user's, so it says so first, as a
+// log-on does; elsewhere this changes nothing.
+bool ClaimInput() { return SwitchDesktop(GetThreadDesktop(GetCurrentThreadId())); }
+
+// Input the system refuses (another desktop's, a blocked queue) is lost
+// without a trace in the window: said where it happens.
+void Send(INPUT in) {
+    static const bool claimed = ClaimInput();
+    if (SendInput(1, &in, sizeof in) != 1)
+        fprintf(stderr, "SendInput refused the %s (error %lu)%s\n", in.type == INPUT_MOUSE ? "mouse" : "key",
+                GetLastError(), claimed ? "" : ", the desktop not made the input one");
+}
+
 void SendMouse(DWORD flags, LONG x = 0, LONG y = 0) {
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dx = x;
     in.mi.dy = y;
     in.mi.dwFlags = flags;
-    SendInput(1, &in, sizeof in);
+    Send(in);
 }
 
 void SendKey(WORD vk, WORD scan, DWORD flags) {
@@ -25,7 +41,7 @@ void SendKey(WORD vk, WORD scan, DWORD flags) {
     in.ki.wVk = vk;
     in.ki.wScan = scan;
     in.ki.dwFlags = flags;
-    SendInput(1, &in, sizeof in);
+    Send(in);
 }
 
 struct Aim {
@@ -118,7 +134,10 @@ bool Type(HWND edit, const std::wstring& text) {
         SendKey(0, c, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
     }
     if (WaitUntil([&] { return TextOf(edit) == text; })) return true;
-    fprintf(stderr, "Type: the field shows '%s', not '%s'\n", Utf8(TextOf(edit)).c_str(), Utf8(text).c_str());
+    const HWND front = GetForegroundWindow(), focus = FocusIn(thread);
+    fprintf(stderr, "Type: the field shows '%s', not '%s'; the foreground window %s, the focus %s\n",
+            Utf8(TextOf(edit)).c_str(), Utf8(text).c_str(), front == top ? "its own" : Utf8(ClassOf(front)).c_str(),
+            focus == edit ? "on it" : Utf8(ClassOf(focus)).c_str());
     return false;
 }
 
