@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -67,22 +68,41 @@ bool EndsWithin(DWORD pid, DWORD ms) {
     return WaitUntil([&] { return !Alive(pid); }, ms);
 }
 
-// The rows toward address's 0x4711, as the launcher reads them: state and
-// owner, for a failure to show what the watch saw.
-std::string RowsToward(const std::wstring& address) {
+// The rows toward address's 0x4711, as the launcher reads them; nullopt
+// where the table cannot be read.
+std::optional<std::vector<MIB_TCPROW_OWNER_PID>> TcpRowsToward(const std::wstring& address) {
     const DWORD remote = inet_addr(Utf8(address).c_str());
     std::vector<char> buffer(64 * 1024);
     DWORD size = DWORD(buffer.size());
     if (GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0) != NO_ERROR)
-        return "the table unreadable";
-    std::string rows;
+        return std::nullopt;
+    std::vector<MIB_TCPROW_OWNER_PID> rows;
     const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
-    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
-        const MIB_TCPROW_OWNER_PID& r = table->table[i];
-        if (r.dwRemoteAddr == remote && r.dwRemotePort == htons(0x4711))
-            rows += " state " + std::to_string(r.dwState) + " pid " + std::to_string(r.dwOwningPid) + ";";
-    }
-    return rows.empty() ? "no row" : rows;
+    for (DWORD i = 0; i < table->dwNumEntries; ++i)
+        if (table->table[i].dwRemoteAddr == remote && table->table[i].dwRemotePort == htons(0x4711))
+            rows.push_back(table->table[i]);
+    return rows;
+}
+
+// Those rows' states and owners, for a failure to show what the watch saw.
+std::string RowsToward(const std::wstring& address) {
+    const auto rows = TcpRowsToward(address);
+    if (!rows) return "the table unreadable";
+    std::string said;
+    for (const MIB_TCPROW_OWNER_PID& r : *rows)
+        said += " state " + std::to_string(r.dwState) + " pid " + std::to_string(r.dwOwningPid) + ";";
+    return said.empty() ? "no row" : said;
+}
+
+// Whether the system names pid as the owner of its connection to address:
+// Wine 8 names nobody until the process first reads from it, which a
+// loaded machine can put off, and till then the launcher cannot know the
+// connection for its ps2client's.
+bool Connected(DWORD pid, const std::wstring& address) {
+    const auto rows = TcpRowsToward(address);
+    return rows && std::any_of(rows->begin(), rows->end(), [&](const MIB_TCPROW_OWNER_PID& r) {
+               return r.dwOwningPid == pid && r.dwState == MIB_TCP_STATE_ESTAB;
+           });
 }
 
 class Watch : public ::testing::Test {
@@ -138,6 +158,8 @@ protected:
         app_ = Start();
         served_ = Run(*app_, At(2), &servedBy_);
         ASSERT_TRUE(WaitUntil([&] { return console_->Accepted() == 1; }, Paced(10000)));
+        ASSERT_TRUE(WaitUntil([&] { return Connected(served_.pid, At(2)); }, Paced(10000)))
+            << "the system never named the served ps2client's connection: " << RowsToward(At(2));
     }
 
     // The stand-ins never exit: whatever is left is the test's to end.
