@@ -72,8 +72,11 @@ bool EndsWithin(DWORD pid, DWORD ms) {
 // where the table cannot be read.
 std::optional<std::vector<MIB_TCPROW_OWNER_PID>> TcpRowsToward(const std::wstring& address) {
     const DWORD remote = inet_addr(Utf8(address).c_str());
-    std::vector<char> buffer(64 * 1024);
-    DWORD size = DWORD(buffer.size());
+    // Sized as the table is now, with room for rows that come meanwhile.
+    DWORD size = 0;
+    GetExtendedTcpTable(nullptr, &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0);
+    std::vector<char> buffer(size + 4096);
+    size = DWORD(buffer.size());
     if (GetExtendedTcpTable(buffer.data(), &size, FALSE, AF_INET, TCP_TABLE_OWNER_PID_ALL, 0) != NO_ERROR)
         return std::nullopt;
     std::vector<MIB_TCPROW_OWNER_PID> rows;
