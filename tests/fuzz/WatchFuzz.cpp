@@ -3,14 +3,18 @@
 // signs late or missing, boxes possible or not, processes ending on their
 // own. The watch keeps its promises whatever the looks: never "not
 // reached" once a connection of its own was seen established; never a
-// cause the looks did not show; every one decided by its deadline and
-// grace, unless the last look that read the table showed it connected.
+// session taken for over while its connection is still listed, established,
+// as its own; never a cause the looks did not show; every one decided by
+// its deadline and grace, unless the last look that read the table showed
+// it connected.
 #include "Seen.h"
 #include "Watchlist.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,9 @@ struct Child {
     bool ownConnection = false;  // a row of its own, established, seen
     bool unresolvedSeen = false;
     bool connectedAtLastRead = false;
+    // The local port of the connection the watch follows: the last of its
+    // own established at the first look that showed one.
+    std::optional<std::uint16_t> followed;
 };
 
 struct Fake final : Platform {
@@ -67,6 +74,25 @@ std::uint32_t PidOf(Choices& in, const std::vector<Child>& children) {
 
 bool Toward(const TcpRow& row, const Child& child) {
     return row.remote == child.console && row.remotePort == kConsolePort;
+}
+
+// Its followed connection listed established by its own pid (each of its
+// own rows), or by nobody known and by nothing else.
+bool StillListed(std::span<const TcpRow> table, const Child& child) {
+    bool own = false, ownOther = false, unowned = false, other = false;
+    for (const TcpRow& row : table) {
+        if (!Toward(row, child) || row.localPort != *child.followed) continue;
+        const bool established = row.state == TcpState::Established;
+        if (row.pid == child.pid) {
+            own |= established;
+            ownOther |= !established;
+        } else if (established && row.pid == 0) {
+            unowned = true;
+        } else {
+            other = true;
+        }
+    }
+    return !ownOther && (own || (unowned && !other));
 }
 
 }  // namespace
@@ -114,9 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (n.address == child.console && n.unresolved) child.unresolvedSeen = true;
             if (!seen.tcp) continue;
             child.connectedAtLastRead = false;
+            const bool judged = child.running && !child.decided && !child.followed;
             for (const TcpRow& row : *seen.tcp) {
                 if (!Toward(row, child) || row.state != TcpState::Established) continue;
                 if (row.pid == child.pid) child.ownConnection = true;
+                if (row.pid == child.pid && judged) child.followed = row.localPort;
                 if (row.pid == child.pid || row.pid == 0) child.connectedAtLastRead = true;
             }
         }
@@ -126,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Child& child = *static_cast<Child*>(o.process);
             child.decided = true;
             if (o.fate == Fate::End) child.running = false;
+            if (o.fate == Fate::End && o.word == Word::None && child.followed && StillListed(*seen.tcp, child))
+                Broken("its session taken for over while its connection was listed as its own");
             if (o.word == Word::None) continue;
             if (child.ownConnection) Broken("told not reached after its own connection");
             if (o.said.verdict == Verdict::NobodyThere && !child.unresolvedSeen)
