@@ -1,7 +1,8 @@
-// Random runs of looks at the system for a few ps2clients: rows of their
-// own, strangers' and of owner 0 coming and going, tables unreadable, the
-// signs late or missing, boxes possible or not, processes ending on their
-// own. The watch keeps its promises whatever the looks: never "not
+// Random runs of looks at the system for a few ps2clients, each with the
+// table noted before its start (unreadable or crowded at times): rows of
+// their own, strangers' and of owner 0 coming and going, tables unreadable,
+// the signs late or missing, boxes possible or not, processes ending on
+// their own. The watch keeps its promises whatever the looks: never "not
 // reached" once a connection of its own was seen established; never a
 // session taken for over while its connection is still listed, established,
 // as its own; never a cause the looks did not show; every one decided by
@@ -72,6 +73,15 @@ std::uint32_t PidOf(Choices& in, const std::vector<Child>& children) {
     return pick == children.size() ? 0 : kStranger;
 }
 
+// A row toward one of the consoles, its 0x4711 or another port.
+TcpRow RowOf(Choices& in, const std::vector<Child>& children) {
+    const unsigned where = in.Next();
+    const auto state = TcpState(1 + in.Next() % 12);
+    const auto localPort = std::uint16_t(50000 + in.Next() % 4);
+    return {state, kConsoles[where % 3], std::uint16_t(where & 8 ? 80 : kConsolePort), localPort,
+            PidOf(in, children)};
+}
+
 bool Toward(const TcpRow& row, const Child& child) {
     return row.remote == child.console && row.remotePort == kConsolePort;
 }
@@ -102,10 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Child> children(1 + in.Next() % 3);
     Fake fake;
     Watchlist list;
-    for (size_t i = 0; i < children.size(); ++i) {
-        // Each to a console of its own: Run ends the earlier one for it.
-        children[i] = {true, 100 + std::uint32_t(i), kConsoles[i], i * 100};
-        list.Add(&children[i], children[i].pid, children[i].console, children[i].started, std::vector<TcpRow>{});
+    // Each to a console of its own: Run ends the earlier one for it.
+    for (size_t i = 0; i < children.size(); ++i) children[i] = {true, 100 + std::uint32_t(i), kConsoles[i], i * 100};
+    for (Child& child : children) {
+        // The table noted before its start, unreadable at times, with as
+        // many older connections as a busy PC may have.
+        std::optional<std::vector<TcpRow>> before;
+        if (in.Next() & 1) {
+            before.emplace();
+            for (unsigned n = in.Next() % 12; n; --n) before->push_back(RowOf(in, children));
+        }
+        std::optional<std::span<const TcpRow>> noted;
+        if (before) noted = *before;
+        list.Add(&child, child.pid, child.console, child.started, noted);
     }
     while (in.More()) {
         fake.now += (in.Next() | in.Next() << 8) % 4000;
@@ -117,12 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool canTell = !(flags & 8);
         if (flags & 16) children[in.Next() % children.size()].running = false;
         if (seen.tcp)
-            for (unsigned n = in.Next() % 4; n; --n) {
-                const unsigned where = in.Next();
-                seen.tcp->push_back({TcpState(1 + in.Next() % 12), kConsoles[where % 3],
-                                     std::uint16_t(where & 8 ? 80 : kConsolePort), std::uint16_t(50000 + in.Next() % 4),
-                                     PidOf(in, children)});
-            }
+            for (unsigned n = in.Next() % 4; n; --n) seen.tcp->push_back(RowOf(in, children));
         if (seen.udp)
             for (unsigned n = in.Next() % 3; n; --n)
                 seen.udp->push_back({std::uint16_t(in.Next() & 1 ? kMessagePort : 5000), PidOf(in, children)});
