@@ -44,11 +44,11 @@ struct Child {
     net::Ipv4 console;
     std::uint64_t started;
     bool decided = false;        // an outcome with its process came
-    bool ownConnection = false;  // a row of its own, established, seen
     bool unresolvedSeen = false;
     bool connectedAtLastRead = false;
-    // The local port of the connection the watch follows: the last of its
-    // own established at the first look that showed one.
+    // Once a row of its own was seen established, the local port of the
+    // connection the watch follows: the last of its own established at the
+    // first look that showed one.
     std::optional<std::uint16_t> followed;
 };
 
@@ -157,7 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool judged = child.running && !child.decided && !child.followed;
             for (const TcpRow& row : *seen.tcp) {
                 if (!Toward(row, child) || row.state != TcpState::Established) continue;
-                if (row.pid == child.pid) child.ownConnection = true;
                 if (row.pid == child.pid && judged) child.followed = row.localPort;
                 if (row.pid == child.pid || row.pid == 0) child.connectedAtLastRead = true;
             }
@@ -171,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (o.fate == Fate::End && o.word == Word::None && child.followed && StillListed(*seen.tcp, child))
                 Broken("its session taken for over while its connection was listed as its own");
             if (o.word == Word::None) continue;
-            if (child.ownConnection) Broken("told not reached after its own connection");
+            if (child.followed) Broken("told not reached after its own connection");
             if (o.said.verdict == Verdict::NobodyThere && !child.unresolvedSeen)
                 Broken("told nobody there, never seen unresolved");
             if (o.said.verdict == Verdict::NobodyAnswered) {
