@@ -12,8 +12,8 @@ set(LAUNCHLINE_SOURCES ${KORVANE_ROOT}/launch/LaunchLine.cpp)
 # What became of a started ps2client, judged portably, and what each look
 # does about it.
 set(JUDGE_SOURCES ${KORVANE_ROOT}/watch/Judge.cpp ${KORVANE_ROOT}/watch/Watchlist.cpp)
-# What the player is told, built from what those decided.
-set(MESSAGES_SOURCES ${KORVANE_ROOT}/ui/Messages.cpp)
+# What the player is told, built from what those decided, and Run's steps.
+set(MESSAGES_SOURCES ${KORVANE_ROOT}/ui/Messages.cpp ${KORVANE_ROOT}/ui/RunSteps.cpp)
 set(PORTABLE_SOURCES ${TEXT_SOURCES} ${NET_SOURCES} ${LAUNCHLINE_SOURCES} ${JUDGE_SOURCES} ${MESSAGES_SOURCES})
 set(PORTABLE_INCLUDES ${KORVANE_ROOT}/text ${KORVANE_ROOT}/net ${KORVANE_ROOT}/launch ${KORVANE_ROOT}/watch
     ${KORVANE_ROOT}/ui)

@@ -1,7 +1,5 @@
 #include "Aside.h"
 
-#include "Forms.h"
-
 #include <atomic>
 #include <utility>
 
@@ -16,8 +14,13 @@ namespace {
 struct Aside {
     HANDLE go;  // set when work is handed over
     TWork* work = nullptr;
-    HANDLE done = nullptr;  // its own handle to the event it sets
+    HWND form = nullptr;  // where its answer goes
 };
+
+// The answer to the form, or the work let go where the form is gone.
+void Answer(TWork* work, HWND form) {
+    if (!TForm::PostAnswer(form, work)) work->Release();
+}
 
 std::atomic<Aside*> ready{nullptr};
 std::atomic<int> threads{0};  // ready or working: each is ready once done
@@ -26,17 +29,13 @@ DWORD WINAPI Run(void* param) {
     auto* aside = static_cast<Aside*>(param);
     for (;;) {
         TWork* work = std::exchange(aside->work, nullptr);
-        HANDLE done = std::exchange(aside->done, nullptr);
+        HWND form = std::exchange(aside->form, nullptr);
         if (work) work->Execute();
-        // Ready before it says done: whoever waited on this work hands the
-        // next to it rather than to a new thread.
+        // Ready before it answers: the step the answer brings hands its
+        // work to this thread rather than to a new one.
         Aside* none = nullptr;
         const bool kept = ready.compare_exchange_strong(none, aside);
-        if (work) {
-            SetEvent(done);
-            CloseHandle(done);
-            work->Release();
-        }
+        if (work) Answer(work, form);
         if (!kept) break;
         WaitForSingleObject(aside->go, INFINITE);
     }
@@ -47,10 +46,10 @@ DWORD WINAPI Run(void* param) {
 }
 
 // A thread given its first work, or none: it is then kept ready.
-bool Spawn(TWork* work, HANDLE done) {
+bool Spawn(TWork* work, HWND form) {
     HANDLE go = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!go) return false;
-    auto* aside = new Aside{go, work, done};
+    auto* aside = new Aside{go, work, form};
     ++threads;
     if (HANDLE thread = CreateThread(nullptr, 0, Run, aside, 0, nullptr)) {
         CloseHandle(thread);
@@ -70,34 +69,18 @@ void MakeReadyAside() {
     if (threads.load() == 0) Spawn(nullptr, nullptr);
 }
 
-HANDLE BeginAside(TWork* work) {
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr), theirs = nullptr;
-    if (done && DuplicateHandle(GetCurrentProcess(), done, GetCurrentProcess(), &theirs, 0, FALSE,
-                                DUPLICATE_SAME_ACCESS)) {
-        work->Hold();
-        bool handed = false;
-        if (Aside* aside = ready.exchange(nullptr)) {
-            aside->work = work;
-            aside->done = theirs;
-            handed = SetEvent(aside->go);
-        } else {
-            handed = Spawn(work, theirs);
-        }
-        if (handed) return done;
-        work->Release();
-        CloseHandle(theirs);
+void BeginAside(TWork* work, const TForm& form) {
+    bool handed = false;
+    if (Aside* aside = ready.exchange(nullptr)) {
+        aside->work = work;
+        aside->form = form.Handle();
+        handed = SetEvent(aside->go);
+    } else {
+        handed = Spawn(work, form.Handle());
     }
-    if (done) CloseHandle(done);
+    if (handed) return;
     work->Execute();
-    return nullptr;
-}
-
-bool RunAside(TWork* work, DWORD timeoutMs) {
-    HANDLE done = BeginAside(work);
-    if (!done) return true;
-    const bool finished = Application.WaitFor(done, timeoutMs);
-    CloseHandle(done);
-    return finished;
+    Answer(work, form.Handle());
 }
 
 }  // namespace tk

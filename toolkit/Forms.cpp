@@ -24,6 +24,7 @@ TApplication Application;
 namespace {
 
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
+constexpr UINT kAnswerMessage = WM_APP + 1;
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -103,7 +104,10 @@ void TControl::Place(UINT layoutDpi) {
 // ---- TForm ----
 
 TForm::~TForm() {
-    if (handle_) DestroyWindow(handle_);
+    if (HWND gone = handle_) {
+        DestroyWindow(gone);
+        DropAnswers(gone);
+    }
     if (font_) DeleteObject(font_);
     if (measuring_) DeleteDC(measuring_);
     if (iconBig_) DestroyIcon(iconBig_);
@@ -277,6 +281,12 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         OnTimer(wp);
         return 0;
+    case kAnswerMessage: {
+        auto* answer = reinterpret_cast<TAnswer*>(lp);
+        answer->Answer();
+        answer->Release();
+        return 0;
+    }
     case WM_DPICHANGED:
         OnDpiChanged(wp, lp);
         return 0;
@@ -291,6 +301,26 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+bool TForm::PostAnswer(HWND form, TAnswer* answer) {
+    return form && PostMessageW(form, kAnswerMessage, 0, reinterpret_cast<LPARAM>(answer));
+}
+
+// Those posted to a window now gone, let go unanswered; any other form's
+// posted again.
+void TForm::DropAnswers(HWND gone) {
+    std::vector<MSG> others;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, kAnswerMessage, kAnswerMessage, PM_REMOVE)) {
+        if (msg.hwnd == gone)
+            reinterpret_cast<TAnswer*>(msg.lParam)->Release();
+        else
+            others.push_back(msg);
+    }
+    for (const MSG& other : others)
+        if (!PostAnswer(other.hwnd, reinterpret_cast<TAnswer*>(other.lParam)))
+            reinterpret_cast<TAnswer*>(other.lParam)->Release();
 }
 
 void TForm::OnTimer(UINT_PTR id) {
@@ -378,27 +408,6 @@ void TApplication::Dispatch(MSG& msg) {
     if (main && IsDialogMessageW(main, &msg)) return;  // Tab and arrow keys between controls
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-}
-
-bool TApplication::WaitFor(HANDLE event, DWORD timeoutMs) {
-    // Set already (work begun earlier): no message taken out of turn.
-    if (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) return true;
-    const ULONGLONG until = GetTickCount64() + timeoutMs;
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(int(msg.wParam));
-                return false;
-            }
-            Dispatch(msg);
-        }
-        const ULONGLONG now = GetTickCount64();
-        const DWORD left = timeoutMs == INFINITE ? INFINITE : now < until ? DWORD(until - now) : 0;
-        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &event, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woke == WAIT_OBJECT_0) return true;
-        if (woke != WAIT_OBJECT_0 + 1) return false;  // the timeout, or a handle gone
-    }
 }
 
 void TApplication::ShowError(const Error& error) const {

@@ -133,6 +133,17 @@ private:
     const TComponentDesc* desc_ = nullptr;
 };
 
+// What a thread hands back to the form's thread (Aside.h): the form takes
+// Answer() from its message loop, then lets it go.
+class TAnswer {
+public:
+    virtual void Answer() = 0;
+    virtual void Release() = 0;
+
+protected:
+    ~TAnswer() = default;
+};
+
 class TForm : public TObject {
 public:
     explicit TForm(const TFormDesc& desc) : desc_(desc) {}
@@ -159,6 +170,11 @@ public:
     int ShowMessage(std::string_view text, UINT flags) const;
     // As the user's close does: the close event decides.
     void Close() const { SendMessageW(handle_, WM_CLOSE, 0, 0); }
+    // From any thread: answer to be taken on the form's, as its next
+    // message; false where the window is gone (answer is then the
+    // caller's still). One posted but not taken when the window goes is
+    // let go unanswered.
+    static bool PostAnswer(HWND form, TAnswer* answer);
 
     template <class T>
     T* Own(std::unique_ptr<T> component) {
@@ -176,6 +192,7 @@ private:
     void OnCommand(HWND from, WORD code);
     void OnDropFiles(WPARAM drop);
     void OnTimer(UINT_PTR id);
+    void DropAnswers(HWND gone);
     void OnDpiChanged(WPARAM wp, LPARAM lp);
     void OnSettingChange();
     LRESULT OnCtlColorStatic(HDC dc, HWND from);
@@ -222,10 +239,6 @@ public:
         return {};
     }
     void Run();
-    // Waits for the event, the messages going on as Run takes them; true
-    // once it is set, false at the timeout or where the program is ending
-    // (the quit is left for Run).
-    bool WaitFor(HANDLE event, DWORD timeoutMs);
     // The first form created; null before there is one.
     const TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
     // The one report of failures: a message box owned by the main form (if

@@ -75,8 +75,10 @@ RECT TButton::BoundsFor(UINT layoutDpi, HFONT font) const {
     return {right - width, top, right, top + DpiScale(b.height, layoutDpi)};
 }
 
+// A click that reaches it while its form is disabled under a box or dialog
+// (posted by another program, say) does nothing: the form is busy.
 void TButton::Command(WORD code) {
-    if (code == BN_CLICKED && OnClick) OnClick(Owner, this);
+    if (code == BN_CLICKED && OnClick && IsWindowEnabled(Owner.Handle())) OnClick(Owner, this);
 }
 
 // ---- TLabel ----

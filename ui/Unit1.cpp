@@ -1,10 +1,11 @@
 #include "Unit1.h"
 
 #include "Aside.h"
-#include "Launch.h"
 #include "Messages.h"
 #include "Product.h"
 #include "Utf16.h"
+
+#include <utility>
 
 using tk::Create;
 using tk::Handler;
@@ -52,9 +53,13 @@ const tk::TComponentDesc kComponents[] = {
      .text = PRODUCT_CREDIT},
     {.name = "OpenDialog1", .create = Create<&TForm1::OpenDialog1>, .bounds = {112, 96, 0, 0},
      .text = "bin,img"},
-    // Looks at the started ps2clients while any runs; off otherwise.
+    // Looks at the started ps2clients while any runs, or while Run holds
+    // a word; off otherwise.
     {.name = "tmrWatch", .create = Create<&TForm1::tmrWatch>, .onTimer = Handler<&TForm1::tmrWatchTimer>,
      .interval = 250},
+    // From Run's click while its checks have not answered.
+    {.name = "tmrCheckLimit", .create = Create<&TForm1::tmrCheckLimit>,
+     .onTimer = Handler<&TForm1::tmrCheckLimitTimer>, .interval = ui::kCheckLimitMs},
 };
 
 const tk::TFormDesc kForm1{
@@ -66,22 +71,46 @@ const tk::TFormDesc kForm1{
     .onClose = Handler<&TForm1::FormClose>,
 };
 
-// Run's checks may wait on a share whose server sleeps; past this they are
-// a refusal, and a late answer changes nothing.
-constexpr DWORD kCheckLimitMs = 10000;
-
-// Run's checks and its start, each on a thread of its own.
+// Run's work aside, each answering the window with what it found.
 struct Check final : tk::TWork {
-    std::string address, path;
-    const launch::FileSystem* files;
+    Check(TForm1& form, std::uint32_t check, ui::Fields fields, const launch::FileSystem& files)
+        : form(form), check(check), fields(std::move(fields)), files(files) {}
+    void Execute() override { plan = launch::Prepare(fields.address, fields.path, launch::ThisProgram(), files); }
+    void Answer() override { form.RunChecked(check, plan); }
+    TForm1& form;
+    const std::uint32_t check;
+    const ui::Fields fields;
+    const launch::FileSystem& files;
     launch::Plan plan;
-    void Execute() override { plan = launch::Prepare(address, path, launch::ThisProgram(), *files); }
+};
+
+struct EndOlder final : tk::TWork {
+    EndOlder(TForm1& form, std::vector<void*> older, void (*end)(std::span<void* const>))
+        : form(form), older(std::move(older)), end(end) {}
+    void Execute() override { end(older); }
+    void Answer() override { form.RunOlderGone(); }
+    TForm1& form;
+    const std::vector<void*> older;
+    void (*const end)(std::span<void* const>);
 };
 
 struct Start final : tk::TWork {
-    launch::Launch launch;
+    Start(TForm1& form, launch::Launch launch, launch::Started (*start)(const launch::Launch&))
+        : form(form), launch(std::move(launch)), start(start) {}
+    // Never answered: the window went first, at the program's end.
+    ~Start() override {
+        if (started.process) CloseHandle(started.process);
+    }
+    void Execute() override {
+        started = start(launch);
+        startedMs = GetTickCount64();
+    }
+    void Answer() override { form.RunStarted(std::exchange(started, {}), startedMs); }
+    TForm1& form;
+    const launch::Launch launch;
+    launch::Started (*const start)(const launch::Launch&);
     launch::Started started;
-    void Execute() override { started = launch::Start(launch); }
+    std::uint64_t startedMs = 0;
 };
 
 }  // namespace
@@ -96,10 +125,9 @@ void TForm1::Warn(std::string_view text) {
 }
 
 // A window of the launcher's over its own (Open, About, a box) disables it
-// while it is up: the word waits for it to close. The watch's own box,
-// once the window is hidden, disables nothing. Nor does a word come while
-// Run is under way: its box would hold Run's steps where they stand.
-bool TForm1::CanTell() const { return IsWindowEnabled(Handle()) && !telling_ && !running_; }
+// while it is up: a word waits for it to close. The launcher's own box,
+// once the window is hidden, disables nothing.
+bool TForm1::CanTell() const { return IsWindowEnabled(Handle()) && !telling_; }
 
 void TForm1::btnOpenClick(tk::TObject*) {
     bool confirmed = false;
@@ -113,90 +141,84 @@ void TForm1::FormDropFiles(tk::TObject*, const std::vector<std::string>& FileNam
     if (!FileNames.empty()) edPath->SetText(FileNames.front());
 }
 
+ui::Fields TForm1::Typed() const { return {edIP->Text(), edPath->Text()}; }
+
 // Run's checks are begun, the table noted and a thread made ready for the
 // start while the player presses, so that the click starts ps2client at
 // once: a press takes a person far longer than these.
 void TForm1::btnRunPress(tk::TObject*) {
-    if (!running_) {
-        Drop(pressed_);
-        pressed_ = Begin();
-    }
+    Step(steps_.Pressed(Typed()));
     tk::MakeReadyAside();
-    children_.Pressed();
 }
 
-TForm1::Checking TForm1::Begin() {
-    auto* check = new Check;
-    check->address = edIP->Text();
-    check->path = edPath->Text();
-    check->files = Files;
-    return {check, tk::BeginAside(check), GetTickCount64()};
+// Run's steps go on aside, the window answering meanwhile; a click while
+// they last does nothing.
+void TForm1::btnRunClick(tk::TObject*) { Step(steps_.Clicked(Typed())); }
+
+void TForm1::RunChecked(std::uint32_t check, const launch::Plan& plan) { Step(steps_.Checked(check, plan)); }
+
+void TForm1::tmrCheckLimitTimer(tk::TObject*) { Step(steps_.CheckLate()); }
+
+void TForm1::RunOlderGone() { Step(steps_.OlderGone()); }
+
+void TForm1::RunStarted(launch::Started started, std::uint64_t startedMs) {
+    std::string failure;
+    if (!started.process) failure = tk::SystemErrorText(started.error, "ps2client.exe");
+    steps_.Started(started.process, started.id, startedMs, failure);
+    Step({});
 }
 
-void TForm1::Drop(Checking& checking) {
-    if (checking.done) CloseHandle(checking.done);
-    if (checking.work) checking.work->Release();
-    checking = {};
-}
-
-// The checks and the start run aside, the window answering meanwhile; a
-// click while they last does nothing.
-void TForm1::btnRunClick(tk::TObject*) {
-    if (running_) return;
-    running_ = true;
-    // The press's checks where they were of these fields and are fresh.
-    Checking checking = pressed_;
-    pressed_ = {};
-    auto* check = static_cast<Check*>(checking.work);
-    if (!check || check->address != edIP->Text() || check->path != edPath->Text() ||
-        GetTickCount64() - checking.atMs >= watch::kNoteFreshMs) {
-        Drop(checking);
-        checking = Begin();
-        check = static_cast<Check*>(checking.work);
+void TForm1::Step(ui::Next next) {
+    using Do = ui::Next::Do;
+    switch (next.what) {
+    case Do::Wait:
+        break;
+    case Do::Check:
+        tk::BeginAside(new Check(*this, next.check, std::move(next.fields), *Files), *this);
+        break;
+    case Do::EndOlder:
+        tk::BeginAside(new EndOlder(*this, std::move(next.older), EndPs2clients), *this);
+        break;
+    case Do::Start:
+        tk::BeginAside(new Start(*this, std::move(next.launch), StartPs2client), *this);
+        break;
     }
-    const bool checked = !checking.done || tk::Application.WaitFor(checking.done, kCheckLimitMs);
-    struct Release {
-        TForm1& form;
-        Checking& checking;
-        ~Release() { form.Drop(checking); }
-    } release{*this, checking};
-    if (!Handle()) return;  // closed meanwhile: the program is ending
-    if (!checked) {
-        Warn(ui::TooSlow(check->path, kCheckLimitMs / 1000));
-    } else if (check->plan.problem != launch::Problem::None) {
-        Warn(ui::Refusal(check->plan));
-    } else {
-        const launch::Started started = children_.Run(check->plan.launch.console, [&] {
-            tk::THeld<Start> start;
-            start->launch = check->plan.launch;
-            // Not done only where the program is ending.
-            return tk::RunAside(start.get(), INFINITE) ? start->started : launch::Started{};
-        });
-        if (!Handle()) return;
-        if (started.error)
-            Warn(ui::NotStarted(tk::SystemErrorText(started.error, "ps2client.exe")));
-        else Pace();
-    }
-    running_ = false;
+    // Armed at the click, so the limit counts from it.
+    tmrCheckLimit->SetEnabled(steps_.Checking());
+    Pace();
+    TellRunsWord();
+    EndIfDone();
 }
 
-// Less often once every one serves its console; off with none left.
+void TForm1::TellRunsWord() {
+    if (CanTell() && steps_.HasWord()) Warn(*steps_.TakeWord());
+}
+
+// Less often once every one serves its console; four a second while Run
+// holds a word, so that it comes soon after a dialog closes; off with
+// nothing left.
 void TForm1::Pace() {
-    const std::uint32_t next = children_.NextLookMs();
+    const std::uint32_t next = steps_.HasWord() ? watch::kWaitingLookMs : children_.NextLookMs();
     if (next) tmrWatch->SetInterval(next);
     tmrWatch->SetEnabled(next != 0);
 }
 
 void TForm1::tmrWatchTimer(tk::TObject*) {
+    TellRunsWord();
     const std::optional<watch::NotReached> told = children_.Look(CanTell());
     Pace();
     if (told) Warn(ui::NotReached(*told, watch::PcNetworks()));
-    // Hidden, with nothing left to wait for: the window's close goes on.
-    if (!telling_ && !IsWindowVisible(Handle()) && !children_.Waiting()) Close();
+    EndIfDone();
+}
+
+// Closed with work left: the close goes on once none is.
+void TForm1::EndIfDone() {
+    if (closed_ && !telling_ && steps_.MayEnd()) Close();
 }
 
 void TForm1::FormClose(tk::TObject*, tk::TCloseAction& Action) {
-    Action = children_.Waiting() ? tk::TCloseAction::caHide : tk::TCloseAction::caFree;
+    closed_ = !steps_.MayEnd();
+    Action = closed_ ? tk::TCloseAction::caHide : tk::TCloseAction::caFree;
 }
 
 void TForm1::Button1Click(tk::TObject*) {

@@ -1,13 +1,19 @@
 // The launcher's one window.
 #pragma once
 
-#include "Aside.h"
 #include "Dialogs.h"
-#include "Launch.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Launch.h"
+#include "RunSteps.h"
 #include "StdCtrls.h"
 #include "Watch.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class TForm1 : public tk::TForm {
 public:
@@ -24,8 +30,13 @@ public:
     tk::TLabel* Label4 = nullptr;
     tk::TOpenDialog* OpenDialog1 = nullptr;
     tk::TTimer* tmrWatch = nullptr;
-    // What Run asks of the files it names: the system's, or a test's.
+    tk::TTimer* tmrCheckLimit = nullptr;
+    // What Run asks of the files it names, how it starts ps2client and how
+    // it ends the older ones: the system's, or a test's (one that waits, as
+    // a share whose server sleeps or a scanned start would).
     const launch::FileSystem* Files = &launch::SystemFiles();
+    launch::Started (*StartPs2client)(const launch::Launch& launch) = launch::Start;
+    void (*EndPs2clients)(std::span<void* const> processes) = watch::EndAndWait;
 
     void btnOpenClick(tk::TObject* Sender);
     void btnRunPress(tk::TObject* Sender);
@@ -33,30 +44,33 @@ public:
     void Button1Click(tk::TObject* Sender);
     void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& FileNames);
     void tmrWatchTimer(tk::TObject* Sender);
-    // Closed while a ps2client Run started still waits for its console,
-    // the window only hides: the watch goes on, and tells the player in a
-    // box of its own of one that is then not reached.
+    void tmrCheckLimitTimer(tk::TObject* Sender);
+    // Closed while Run is under way, or while a ps2client it started still
+    // waits for its console, the window only hides: Run and the watch go
+    // on, and tell the player in a box of their own.
     void FormClose(tk::TObject* Sender, tk::TCloseAction& Action);
 
+    // Run's answers from its work aside, on the window's thread.
+    void RunChecked(std::uint32_t check, const launch::Plan& plan);
+    void RunOlderGone();
+    void RunStarted(launch::Started started, std::uint64_t startedMs);
+    bool RunUnderWay() const { return steps_.UnderWay(); }
+
 private:
+    ui::Fields Typed() const;
+    // Begins what Run does next, then what follows any step: Run's word
+    // told where a box can show, the watch paced, a closed window's end.
+    void Step(ui::Next next);
     void Warn(std::string_view text);
     bool CanTell() const;
+    void TellRunsWord();
     void Pace();
-
-    // Run's checks, begun at its press for the click that follows, or at
-    // the click where no fresh press came first.
-    struct Checking {
-        tk::TWork* work = nullptr;
-        HANDLE done = nullptr;  // null once done here
-        std::uint64_t atMs = 0;
-    };
-    Checking Begin();
-    void Drop(Checking& checking);
-    Checking pressed_;
+    void EndIfDone();
 
     watch::Children children_;  // the ps2clients Run started
-    bool telling_ = false;      // a box of the watch's is up
-    bool running_ = false;      // Run's checks or start are under way
+    ui::RunSteps steps_{children_.List(), children_};
+    bool telling_ = false;  // a box of the launcher's is up
+    bool closed_ = false;   // closed while work was left: hidden
 };
 
 extern TForm1* Form1;

@@ -17,10 +17,14 @@ bool Judge::TowardConsole(const TcpRow& row) const {
     return row.remote == console_ && row.remotePort == kConsolePort;
 }
 
+// In the table noted before the start: another's, whatever its owner reads.
+bool Judge::Older(const TcpRow& row) const {
+    return std::find(older_.begin(), older_.begin() + olderCount_, row.localPort) != older_.begin() + olderCount_;
+}
+
 bool Judge::MaybeOurs(const TcpRow& row) const {
     if (row.pid == pid_) return true;
-    return row.pid == 0 && beforeKnown_ &&
-           std::find(older_.begin(), older_.begin() + olderCount_, row.localPort) == older_.begin() + olderCount_;
+    return row.pid == 0 && beforeKnown_ && !Older(row);
 }
 
 Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msSinceStart) {
@@ -41,12 +45,12 @@ Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msS
     // to have been ours, so ours is judged on by its own rows.
     connection_.reset();
 
-    // anyRow: a row toward the console that could be its own, even one
-    // older than it by the note: no quiet sign while one is listed.
+    // anyRow: a row toward the console that could be its own: no quiet
+    // sign while one is listed. With no note, any of owner 0 could be.
     bool underWay = false, ended = false, anyRow = false;
     for (const TcpRow& row : table) {
         if (!TowardConsole(row)) continue;
-        if (row.pid == pid_ || row.pid == 0) anyRow = true;
+        if (row.pid == pid_ || (row.pid == 0 && !(beforeKnown_ && Older(row)))) anyRow = true;
         if (!MaybeOurs(row)) continue;
         switch (row.state) {
         case TcpState::Established:
@@ -74,9 +78,8 @@ Verdict Judge::See(std::span<const TcpRow> table, Sight& more, std::uint32_t msS
     } else if (ended || attempted_ || (!anyRow && FailedQuietly(more, msSinceStart))) {
         unreached_ = Over(more, msSinceStart);
     } else if (msSinceStart >= kDeadlineMs) {
-        // None seen at all: a refusal can leave no row where the signs of
-        // an attempt are missing.
-        unreached_ = Verdict::Refused;
+        // No sign at all: not answered, and why is not known.
+        unreached_ = Verdict::NobodyAnswered;
     }
     return unreached_;
 }
@@ -102,9 +105,9 @@ bool Judge::FailedQuietly(Sight& more, std::uint32_t ms) {
 
 Verdict Judge::Over(Sight& more, std::uint32_t ms) const {
     // Which failure it was, from whether the address was resolved: unknown,
-    // the deadline tells, as with no sign at all.
+    // the deadline tells, naming no cause, as with no sign at all.
     const auto neighbours = more.Neighbours();
-    if (!neighbours) return ms >= kDeadlineMs ? Verdict::Refused : Verdict::Waiting;
+    if (!neighbours) return ms >= kDeadlineMs ? Verdict::NobodyAnswered : Verdict::Waiting;
     for (const Neighbour& n : *neighbours)
         if (n.address == console_ && n.unresolved) return Verdict::NobodyThere;
     return Verdict::Refused;

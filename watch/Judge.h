@@ -27,9 +27,12 @@ constexpr std::uint16_t kMessagePort = 0x4712;
 // virus scan can hold a new program's start for seconds.
 constexpr std::uint32_t kDeadlineMs = 15000;
 
-// An attempt that fails at once leaves no row at some looks: bound and
-// without a row for this long, it is over.
-constexpr std::uint32_t kSettledMs = 200;
+// An attempt that fails at once leaves no row at any look, and neither does
+// a connect a loaded PC holds back after the bind (security software
+// inspecting it): bound and without a row for this long, it is over. A
+// connect held up to a second is never taken for a refusal; one refused is
+// told well within two seconds of the start.
+constexpr std::uint32_t kSettledMs = 1200;
 
 // The table's states, numbered as the system numbers them.
 enum class TcpState : std::uint8_t {
@@ -72,8 +75,8 @@ protected:
 enum class Verdict {
     Waiting,         // no answer yet, and still time
     Reached,         // connected: the console is serving the game
-    NobodyAnswered,  // the attempt was still unanswered at the deadline
-    Refused,         // the attempt ended without connecting, or none was seen by the deadline
+    NobodyAnswered,  // still unanswered at the deadline, or why not unknown by then
+    Refused,         // the attempt ended without connecting, the address resolved
     NobodyThere,     // the attempt ended: nobody holds the address on the PC's own network
     SessionOver,     // the console closed or reset the connection
 };
@@ -96,6 +99,7 @@ public:
 
 private:
     bool TowardConsole(const TcpRow& row) const;
+    bool Older(const TcpRow& row) const;
     bool MaybeOurs(const TcpRow& row) const;
     // Bound to the message port and no row of its own at this look, for
     // kSettledMs: its attempt failed at once.

@@ -182,7 +182,7 @@ std::optional<std::vector<TcpRow>> Children::NoteTable() {
 
 // Ended is not yet gone: the system frees a process's ports only once it
 // is, and the newer ps2client must bind the console's message port.
-void Children::EndAndWait(std::span<void* const> processes) {
+void EndAndWait(std::span<void* const> processes) {
     for (void* process : processes) TerminateProcess(process, 1);
     const DWORD count = DWORD(std::min<size_t>(processes.size(), MAXIMUM_WAIT_OBJECTS));
     WaitForMultipleObjects(count, processes.data(), TRUE, 2000);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace watch {
@@ -20,34 +21,32 @@ namespace watch {
 // nullopt where they cannot be read.
 std::optional<std::vector<Network>> PcNetworks();
 
-class Children : Platform {
+// Ends the processes and waits, two seconds at most, until they are gone
+// (the newer ps2client must find the console's message port free), then
+// closes their handles. It may wait: Run asks it off the window's thread.
+void EndAndWait(std::span<void* const> processes);
+
+// The watched ps2clients with this system under them: the clock, the
+// table noted before a start, and the looks.
+class Children final : public Platform {
 public:
     Children() = default;
     Children(const Children&) = delete;
     Children& operator=(const Children&) = delete;
     ~Children();
 
-    // Run went down: the table is noted now rather than at the click.
-    void Pressed() { list_.Pressed(*this); }
-    // Run's click: Watchlist::Run with this system. start() returns a
-    // launch's Started: .process (the watch's to close), .id.
-    template <class Start>
-    auto Run(const net::Ipv4& console, Start start) {
-        return list_.Run(*this, console, start);
-    }
+    Watchlist& List() { return list_; }
     // One look: ends and lets go what the watchlist says; the word to tell
     // the player now, if any. canTell: a box can be shown now.
     std::optional<NotReached> Look(bool canTell);
 
     std::uint32_t NextLookMs() const { return list_.NextLookMs(); }
-    bool Waiting() const { return list_.Waiting(); }
 
-private:
     std::uint64_t NowMs() override;
     std::optional<std::vector<TcpRow>> NoteTable() override;
-    void EndAndWait(std::span<void* const> processes) override;
     bool Running(void* process) override;
 
+private:
     Watchlist list_;
 };
 

@@ -19,20 +19,6 @@ std::vector<void*> Watchlist::TakeFor(const net::Ipv4& console) {
     return taken;
 }
 
-void Watchlist::Pressed(Platform& platform) {
-    const std::uint64_t now = platform.NowMs();
-    if (note_ && now - note_->atMs < kNoteFreshMs) return;  // the press moved off Run and back
-    std::optional<std::vector<TcpRow>> table = platform.NoteTable();
-    note_ = Note{platform.NowMs(), std::move(table)};
-}
-
-std::optional<std::vector<TcpRow>> Watchlist::TakeNote(Platform& platform) {
-    std::optional<Note> note = std::move(note_);
-    note_.reset();
-    if (note && platform.NowMs() - note->atMs < kNoteFreshMs) return std::move(note->table);
-    return platform.NoteTable();
-}
-
 Fate Watchlist::Decide(Entry& entry, Sight& sight, std::uint64_t nowMs) {
     const std::uint32_t since = std::uint32_t(std::min<std::uint64_t>(nowMs - entry.startedMs, UINT32_MAX));
     const auto table = sight.Tcp();

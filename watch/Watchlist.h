@@ -1,7 +1,7 @@
-// What Run does and what each look at the system does with the ps2clients
-// Run started: which to end, which to tell the player of and when, which
-// to forget, how soon to look again. Portable: no platform header, so the
-// policy is unit-tested natively as stories; the Windows half only reads
+// What each look at the system does with the ps2clients Run started:
+// which to end, which to tell the player of and when, which to forget, how
+// soon to look again. Portable: no platform header, so the policy is
+// unit-tested natively as stories; the Windows half only reads
 // the tables, starts and ends processes and shows the word.
 #pragma once
 
@@ -16,17 +16,13 @@ namespace watch {
 
 // One look a second while every watched ps2client serves its console: a
 // game lasts hours, and a look makes the system work. Four while one still
-// waits: a refusal is told within a second, the deadline to the quarter.
+// waits: a refusal is told soon after it shows, the deadline to the quarter.
 constexpr std::uint32_t kWaitingLookMs = 250;
 constexpr std::uint32_t kServingLookMs = 1000;
 
 // Past its deadline by this much with no look able to read the table, one
 // is let go unjudged: nothing is ended on a guess.
 constexpr std::uint32_t kGraceMs = 5000;
-
-// A table noted when Run went down serves the click for this long; a press
-// held longer, or let go elsewhere, is noted again at the click.
-constexpr std::uint32_t kNoteFreshMs = 3000;
 
 // One that was ended without reaching its console: what the player is told.
 struct NotReached {
@@ -62,10 +58,6 @@ public:
     virtual std::uint64_t NowMs() = 0;
     // The TCP table as it is now; nullopt where it cannot be read.
     virtual std::optional<std::vector<TcpRow>> NoteTable() = 0;
-    // Ends the processes and waits, a second or two at most, until they
-    // are gone: the newer ps2client must find the console's message port
-    // free.
-    virtual void EndAndWait(std::span<void* const> processes) = 0;
     virtual bool Running(void* process) = 0;
 
 protected:
@@ -74,27 +66,16 @@ protected:
 
 class Watchlist {
 public:
-    // Run went down: the table noted now, so that the click need not read
-    // it between the release and the start.
-    void Pressed(Platform& platform);
-
-    // Run's click, once the launch is checked, in its order: the earlier
-    // ps2clients for the console ended and gone (the console talks to the
-    // newest, and only one can hear its messages; a word held about it
-    // goes too: the player is trying it again); the table noted, unless a
-    // fresh press did, before the start, so that the new one's own
-    // connection is never taken for an older one; the start; the watch.
-    // start() returns what it started: .process, null where it failed, and
-    // .id, the process id. That is returned.
-    template <class Start>
-    auto Run(Platform& platform, const net::Ipv4& console, Start start) {
-        const std::vector<void*> older = TakeFor(console);
-        if (!older.empty()) platform.EndAndWait(older);
-        std::optional<std::vector<TcpRow>> before = TakeNote(platform);
-        auto started = start();
-        if (started.process) Add(started.process, std::uint32_t(started.id), console, platform.NowMs(), before);
-        return started;
-    }
+    // A started ps2client, watched from startedMs; before: the TCP table
+    // noted before its start (nullopt where it could not be read), so that
+    // its own connection is never taken for an older one.
+    void Add(void* process, std::uint32_t pid, const net::Ipv4& console, std::uint64_t startedMs,
+             std::optional<std::span<const TcpRow>> before);
+    // Run again to a console: the earlier ps2clients for it, off the watch
+    // for the caller to end and await (the console talks to the newest,
+    // and only one can hear its messages); a word held about one goes too:
+    // the player is trying it again.
+    std::vector<void*> TakeFor(const net::Ipv4& console);
 
     // One look: every ps2client's outcome but those kept and silent, in
     // the list's order. At most one word is told a look, and none where no
@@ -113,11 +94,6 @@ public:
     // Every process still held, for the caller to let go at its end.
     std::vector<void*> Processes() const;
 
-    // The parts of Run, for the stories.
-    void Add(void* process, std::uint32_t pid, const net::Ipv4& console, std::uint64_t startedMs,
-             std::optional<std::span<const TcpRow>> before);
-    std::vector<void*> TakeFor(const net::Ipv4& console);
-
 private:
     struct Entry {
         void* process;
@@ -130,14 +106,8 @@ private:
     // Its fate at this look, with no word yet: a verdict of not reached
     // ends it and holds the word.
     static Fate Decide(Entry& entry, Sight& sight, std::uint64_t nowMs);
-    std::optional<std::vector<TcpRow>> TakeNote(Platform& platform);
 
     std::vector<Entry> entries_;
-    struct Note {
-        std::uint64_t atMs;
-        std::optional<std::vector<TcpRow>> table;
-    };
-    std::optional<Note> note_;  // taken when Run went down
 };
 
 }  // namespace watch

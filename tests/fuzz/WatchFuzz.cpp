@@ -56,9 +56,6 @@ struct Fake final : Platform {
     std::uint64_t now = 0;
     std::uint64_t NowMs() override { return now; }
     std::optional<std::vector<TcpRow>> NoteTable() override { return std::vector<TcpRow>{}; }
-    void EndAndWait(std::span<void* const> processes) override {
-        for (void* p : processes) static_cast<Child*>(p)->running = false;
-    }
     bool Running(void* process) override { return static_cast<Child*>(process)->running; }
 };
 

@@ -33,30 +33,12 @@ struct Process {
     bool running = true;
 };
 
-// The system as Run and the looks meet it: a clock the story sets, the
-// table Run notes, and a log of what was asked of it.
+// The system as the looks meet it: a clock the story sets.
 struct FakePlatform final : watch::Platform {
     std::uint64_t now = 0;
-    std::optional<std::vector<TcpRow>> table = std::vector<TcpRow>{};
-    std::string log;
-
     std::uint64_t NowMs() override { return now; }
-    std::optional<std::vector<TcpRow>> NoteTable() override {
-        Log("note");
-        return table;
-    }
-    void EndAndWait(std::span<void* const> processes) override {
-        for (void* p : processes) static_cast<Process*>(p)->running = false;
-        Log("end " + std::to_string(processes.size()));
-    }
+    std::optional<std::vector<TcpRow>> NoteTable() override { return std::vector<TcpRow>{}; }
     bool Running(void* process) override { return static_cast<Process*>(process)->running; }
-    void Log(const std::string& what) { log += (log.empty() ? "" : ", ") + what; }
-};
-
-// What a start returns, as the launch's does.
-struct Started {
-    void* process;
-    std::uint32_t id;
 };
 
 // Runs looks against a list and says what each did, by name, as text:
@@ -150,13 +132,14 @@ TEST(Watchlist, TwoNotReachedAtOnceAreToldOneAtATimeHeldWordsFirst) {
     story.Start(a, "A", kPidA, kA, 0);
     story.Start(b, "B", kPidB, kB, 0);
     story.Start(c, "C", 5555, Ipv4{10, 0, 0, 1}, 1000);
-    EXPECT_EQ(story.Look(15000, kNothing), "A:EndAndTell(Refused) B:EndAndHold(Refused)");
+    EXPECT_EQ(story.Look(15000, kNothing), "A:EndAndTell(NobodyAnswered) B:EndAndHold(NobodyAnswered)");
     EXPECT_FALSE(a.running || b.running);
     EXPECT_TRUE(c.running);
     // A's box is down: B's word goes before C's new verdict.
-    EXPECT_EQ(story.Look(16000, {{Row(S, 50009, 5555, {10, 0, 0, 1})}}), "B:Tell(Refused) C:EndAndHold(NobodyAnswered)");
+    EXPECT_EQ(story.Look(16000, {{Row(TcpState::Closed, 50009, 5555, {10, 0, 0, 1})}}),
+              "B:Tell(NobodyAnswered) C:EndAndHold(Refused)");
     EXPECT_EQ(story.Look(16250, kNothing, false), "");
-    EXPECT_EQ(story.Look(16500, kNothing, true), "C:Tell(NobodyAnswered)");
+    EXPECT_EQ(story.Look(16500, kNothing, true), "C:Tell(Refused)");
     EXPECT_TRUE(story.list_.Empty());
 }
 
@@ -217,7 +200,8 @@ TEST(Watchlist, ToldAsSoonAsTheSystemKnows) {
     first.tcp = {{Row(S, 50002, kPidB, kB)}};
     first.udp = {{{0x4712, kPidA}}};
     EXPECT_EQ(story.Look(250, first), "");
-    EXPECT_EQ(story.Look(500, first), "R:EndAndTell(Refused)");
+    EXPECT_EQ(story.Look(1449, first), "");
+    EXPECT_EQ(story.Look(1450, first), "R:EndAndTell(Refused)");
     testing_support::Seen gone;
     gone.neighbours = {{{kB, true}}};
     EXPECT_EQ(story.Look(3250, gone), "N:EndAndTell(NobodyThere)");
@@ -259,7 +243,7 @@ TEST(Watchlist, TheNextRunToAConsoleTakesItsEarlierOneAndItsHeldWord) {
     Process a, b, held;
     story.Start(held, "H", 1, kA, 0);
     story.Start(b, "B", kPidB, kB, 0);
-    EXPECT_EQ(story.Look(15000, {{Row(E, 50002, kPidB, kB)}}, false), "H:EndAndHold(Refused)");
+    EXPECT_EQ(story.Look(15000, {{Row(E, 50002, kPidB, kB)}}, false), "H:EndAndHold(NobodyAnswered)");
     story.Start(a, "A", kPidA, kA, 15100);
     const std::vector<void*> taken = story.list_.TakeFor(kA);
     ASSERT_EQ(taken.size(), 1u) << "only A still runs; H was ended";
@@ -276,80 +260,6 @@ TEST(Watchlist, WhatWasInTheTableBeforeTheStartIsNotOurs) {
     story.Start(a, "A", kPidA, kA, 0, {Row(E, 50001, 0)});
     EXPECT_EQ(story.Look(300, {{Row(E, 50001, 0), Row(S, 50002, 0)}}), "");
     EXPECT_EQ(story.Look(15000, {{Row(E, 50001, 0), Row(S, 50002, 0)}}), "A:EndAndTell(NobodyAnswered)");
-}
-
-}  // namespace
-
-namespace {
-
-// Run's order: the earlier one for the console ended and waited for, the
-// table noted, the start, the watch; a fresh press's note serves the
-// click, a stale one is taken again.
-TEST(WatchlistRun, EndsTheOlderNotesStartsAndWatches) {
-    Story story;
-    Process older, other, newer;
-    story.Start(older, "O", 1, kA, 0);
-    story.Start(other, "X", 2, kB, 0);
-    FakePlatform& platform = story.platform_;
-    platform.now = 1000;
-    const Started started = story.list_.Run(platform, kA, [&] {
-        platform.Log("start");
-        return Started{&newer, kPidA};
-    });
-    EXPECT_EQ(started.process, &newer);
-    EXPECT_EQ(platform.log, "end 1, note, start");
-    EXPECT_FALSE(older.running);
-    EXPECT_TRUE(other.running) << "another console's ended";
-    EXPECT_EQ(story.list_.Processes(), (std::vector<void*>{&other, &newer}));
-
-    // Pressed, then clicked: noted at the press only, the older ended.
-    Process third;
-    platform.log.clear();
-    platform.now = 2000;
-    story.list_.Pressed(platform);
-    platform.now = 2100;
-    story.list_.Pressed(platform);  // moved off the button and back: still fresh
-    platform.now = 2150;
-    story.list_.Run(platform, kA, [&] {
-        platform.Log("start");
-        return Started{&third, kPidB};
-    });
-    EXPECT_EQ(platform.log, "note, end 1, start");
-    EXPECT_FALSE(newer.running);
-
-    // A press held too long is noted again, at a press as at the click;
-    // the note is used once.
-    Process fourth, fifth;
-    platform.log.clear();
-    story.list_.Pressed(platform);
-    platform.now += watch::kNoteFreshMs;
-    story.list_.Pressed(platform);
-    platform.now += watch::kNoteFreshMs;
-    story.list_.Run(platform, kB, [&] { return Started{&fourth, 7}; });
-    story.list_.Run(platform, kB, [&] { return Started{&fifth, 8}; });
-    EXPECT_EQ(platform.log, "note, note, end 1, note, end 1, note");
-}
-
-// A start that fails is not watched; a table that could not be noted
-// leaves only rows of the new one's own as its.
-TEST(WatchlistRun, AFailedStartIsNotWatchedAndAnUnknownTableTrustsOnlyItsOwnRows) {
-    Story story;
-    FakePlatform& platform = story.platform_;
-    const Started failed = story.list_.Run(platform, kA, [] { return Started{nullptr, 0}; });
-    EXPECT_EQ(failed.process, nullptr);
-    EXPECT_TRUE(story.list_.Empty());
-
-    Process a;
-    platform.table = std::nullopt;
-    story.list_.Run(platform, kA, [&] { return Started{&a, kPidA}; });
-    testing_support::Seen look;
-    look.tcp = {{Row(E, 50001, 0)}};
-    platform.now = 300;
-    story.list_.Look(look, platform, true);
-    EXPECT_EQ(story.list_.NextLookMs(), watch::kWaitingLookMs) << "a row of owner 0 taken as its own";
-    look.tcp = {{Row(E, 50001, kPidA)}};
-    story.list_.Look(look, platform, true);
-    EXPECT_EQ(story.list_.NextLookMs(), watch::kServingLookMs);
 }
 
 }  // namespace
