@@ -2,12 +2,14 @@
 // table noted before its start (unreadable or crowded at times): rows of
 // their own, strangers' and of owner 0 coming and going, tables unreadable,
 // the signs late or missing, boxes possible or not, processes ending on
-// their own. The watch keeps its promises whatever the looks: never "not
+// their own; some with their connect held back after the bind, as a loaded
+// PC holds it. The watch keeps its promises whatever the looks: never "not
 // reached" once a connection of its own was seen established; never a
 // session taken for over while its connection is still listed, established,
-// as its own; never a cause the looks did not show; every one decided by
-// its deadline and grace, unless the last look that read the table showed
-// it connected.
+// as its own; never a cause the looks did not show, nor "not answered"
+// before the deadline; never one ended whose connect came within the stall
+// allowed after its bind; every one decided by its deadline and grace,
+// unless the last look that read the table showed it connected.
 #include "Seen.h"
 #include "Watchlist.h"
 
@@ -50,7 +52,20 @@ struct Child {
     // connection the watch follows: the last of its own established at the
     // first look that showed one.
     std::optional<std::uint16_t> followed;
+    // Held back: bound at boundMs after its start, its connect (a row of
+    // its own, or of owner 0, under way or established) listed from
+    // connectMs on, nothing of its own toward the console before.
+    struct Stall {
+        std::uint32_t boundMs, connectMs;
+        TcpState state;
+        std::uint32_t rowPid;
+    };
+    std::optional<Stall> stall;
 };
+
+// How long a connect may be held back after the bind and never be taken
+// for a refusal.
+constexpr std::uint32_t kStallAllowedMs = 1000;
 
 struct Fake final : Platform {
     std::uint64_t now = 0;
@@ -122,7 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::optional<std::span<const TcpRow>> noted;
         if (before) noted = *before;
         list.Add(&child, child.pid, child.console, child.started, noted);
+        if (in.Next() % 3 == 0) {
+            const std::uint32_t bound = (in.Next() | in.Next() << 8) % 2000;
+            child.stall = Child::Stall{bound, bound + (in.Next() | in.Next() << 8) % (kStallAllowedMs + 1),
+                                       in.Next() & 1 ? TcpState::Established : TcpState::SynSent,
+                                       in.Next() & 1 ? child.pid : 0};
+        }
     }
+    // No look before the last start.
+    fake.now = children.back().started;
     while (in.More()) {
         fake.now += (in.Next() | in.Next() << 8) % 4000;
         testing_support::Seen seen;
@@ -138,6 +161,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (unsigned n = in.Next() % 3; n; --n)
                 seen.udp->push_back({std::uint16_t(in.Next() & 1 ? kMessagePort : 5000), PidOf(in, children)});
         for (const Child& child : children) seen.threads[child.pid] = in.Next() % 4;
+        // A held-back one shows its bind, then its connect, and nothing of
+        // its own before.
+        for (const Child& child : children) {
+            if (!child.stall) continue;
+            const std::uint64_t since = fake.now - child.started;
+            const bool bound = since >= child.stall->boundMs, connected = since >= child.stall->connectMs;
+            auto early = [&](const TcpRow& row) {
+                return !connected && Toward(row, child) && (row.pid == child.pid || row.pid == 0);
+            };
+            if (seen.tcp) {
+                std::erase_if(*seen.tcp, early);
+                if (connected && child.running)
+                    seen.tcp->push_back({child.stall->state, child.console, kConsolePort, 50010, child.stall->rowPid});
+            }
+            if (seen.udp) {
+                std::erase_if(*seen.udp, [&](const UdpRow& row) { return !bound && row.pid == child.pid; });
+                if (bound && child.running) seen.udp->push_back({kMessagePort, child.pid});
+            }
+            if (!bound) seen.threads[child.pid] = 1;
+        }
         if (seen.neighbours)
             for (unsigned n = in.Next() % 3; n; --n) {
                 const unsigned pick = in.Next();
@@ -163,6 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!o.process) continue;  // a held word told: its cause was checked when it was held
             Child& child = *static_cast<Child*>(o.process);
             child.decided = true;
+            if (o.fate == Fate::End && child.stall && fake.now - child.started < child.stall->connectMs)
+                Broken("ended before its connect, held back within the stall allowed");
             if (o.fate == Fate::End) child.running = false;
             if (o.fate == Fate::End && o.word == Word::None && child.followed && StillListed(*seen.tcp, child))
                 Broken("its session taken for over while its connection was listed as its own");
@@ -170,13 +215,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (child.followed) Broken("told not reached after its own connection");
             if (o.said.verdict == Verdict::NobodyThere && !child.unresolvedSeen)
                 Broken("told nobody there, never seen unresolved");
-            if (o.said.verdict == Verdict::NobodyAnswered) {
-                bool underWay = false;
-                for (const TcpRow& row : *seen.tcp)
-                    if (Toward(row, child) && row.state == TcpState::SynSent &&
-                        (row.pid == child.pid || row.pid == 0))
-                        underWay = true;
-                if (!underWay) Broken("told unanswered, no attempt under way");
+            if (o.said.verdict == Verdict::NobodyAnswered && fake.now - child.started < kDeadlineMs)
+                Broken("told unanswered before its deadline");
+            if (o.said.verdict == Verdict::Refused) {
+                bool resolved = seen.neighbours.has_value();
+                if (seen.neighbours)
+                    for (const Neighbour& n : *seen.neighbours)
+                        if (n.address == child.console && n.unresolved) resolved = false;
+                if (!resolved) Broken("told refused, the address not seen resolved");
             }
         }
         for (const Child& child : children)

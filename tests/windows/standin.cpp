@@ -13,6 +13,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -122,7 +123,9 @@ void ReadOnAThread(SOCKET s) {
 // connects once to the console's TCP 0x4711 and, connected, serves the
 // console on a second thread; it sends the command from a UDP socket
 // toward the console, closed a moment later; and it never exits. Refused
-// or unanswered, it says nothing.
+// or unanswered, it says nothing. KORVANE_STANDIN_STALL_MS holds its
+// connect that long after the bind, as a loaded PC or security software
+// inspecting the new connection can.
 [[noreturn]] void Ps2clientMeetsTheConsole(const std::string& host) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -132,6 +135,9 @@ void ReadOnAThread(SOCKET s) {
     any.sin_port = htons(0x4712);
     any.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(messages, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0) ReadOnAThread(messages);
+    wchar_t stall[16];
+    const DWORD stallLength = GetEnvironmentVariableW(L"KORVANE_STANDIN_STALL_MS", stall, 16);
+    if (stallLength > 0 && stallLength < 16) Sleep(DWORD(_wtoi(stall)));
 
     sockaddr_in console{};
     console.sin_family = AF_INET;
