@@ -24,7 +24,10 @@ TApplication Application;
 namespace {
 
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
-constexpr UINT kAnswerMessage = WM_APP + 1;
+// Answers from threads aside: a message of the toolkit's own, which no
+// other part of the process (a dialog, the shell) posts. Known before any
+// thread asks for it.
+const UINT kAnswerMessage = RegisterWindowMessageW(L"run-korvane.tk.Answer");
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -265,6 +268,12 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     HWND hwnd = handle_;
+    if (msg == kAnswerMessage) {
+        auto* answer = reinterpret_cast<TAnswer*>(lp);
+        answer->Answer();
+        answer->Release();
+        return 0;
+    }
     switch (msg) {
     case WM_ACTIVATE:
         OnActivate(wp);
@@ -281,12 +290,6 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         OnTimer(wp);
         return 0;
-    case kAnswerMessage: {
-        auto* answer = reinterpret_cast<TAnswer*>(lp);
-        answer->Answer();
-        answer->Release();
-        return 0;
-    }
     case WM_DPICHANGED:
         OnDpiChanged(wp, lp);
         return 0;
@@ -313,6 +316,10 @@ void TForm::DropAnswers(HWND gone) {
     std::vector<MSG> others;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, kAnswerMessage, kAnswerMessage, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {  // taken whatever the filter: left for the loop
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
         if (msg.hwnd == gone)
             reinterpret_cast<TAnswer*>(msg.lParam)->Release();
         else

@@ -3,6 +3,7 @@
 // leaves it where it was, so no test from outside sees a rule that follows
 // it), and the watch on what Run started, whose timer only this process
 // can see.
+#include "Console.h"
 #include "Launch.h"
 #include "LaunchLine.h"
 #include "Utf16.h"
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
+#include <span>
+#include <vector>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,6 +40,22 @@ void MakeFile(const std::wstring& path, std::string_view bytes) {
     WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     CloseHandle(file);
     ASSERT_EQ(written, bytes.size());
+}
+
+// The window's messages taken as the program's loop takes them, until
+// condition holds or timeoutMs passes: Run's steps answer through them.
+template <class Condition>
+bool PumpUntil(Condition condition, DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount();;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (condition()) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
 }
 
 std::wstring TempFolder(const wchar_t* name) {
@@ -133,13 +153,9 @@ TEST(InProcessRun, TheWatchTicksOnlyWhileAPs2clientOfOursRuns) {
         // Run would otherwise say why in a box, which would wait for a click.
         ASSERT_EQ(int(launch::Prepare(form.edIP->Text(), form.edPath->Text()).problem), int(launch::Problem::None));
         form.btnRunClick(form.btnRun);
+        ASSERT_TRUE(PumpUntil([&] { return !form.RunUnderWay(); }, 10000)) << "Run never answered";
         EXPECT_TRUE(form.tmrWatch->Enabled()) << "nothing watches what Run started";
-        const DWORD start = GetTickCount();
-        while (form.tmrWatch->Enabled() && GetTickCount() - start < 20000) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            Sleep(20);
-        }
+        PumpUntil([&] { return !form.tmrWatch->Enabled(); }, 20000);
         EXPECT_FALSE(form.tmrWatch->Enabled()) << "the timer still runs with nothing to watch";
     }
 }
@@ -241,7 +257,7 @@ TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
     HANDLE helper = CreateThread(nullptr, 0, Watcher::Run, &watcher, 0, nullptr);
     ASSERT_TRUE(helper);
     form.btnRunClick(form.btnRun);
-    WaitForSingleObject(helper, 35000);
+    PumpUntil([&] { return WaitForSingleObject(helper, 0) == WAIT_OBJECT_0; }, 35000);
     CloseHandle(helper);
 
     EXPECT_LT(watcher.slowest, 1000u) << "the window did not answer for " << watcher.slowest << " ms";
@@ -253,12 +269,7 @@ TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
 
     // The late answer, then a moment for anything it might start.
     ASSERT_EQ(WaitForSingleObject(files.answered, 5000), WAIT_OBJECT_0);
-    const DWORD until = GetTickCount() + 1000;
-    while (GetTickCount() < until) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(20);
-    }
+    PumpUntil([] { return false; }, 1000);
     EXPECT_EQ(GetFileAttributesW((root + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES) << "a ps2client started";
     EXPECT_FALSE(form.tmrWatch->Enabled());
 }
@@ -308,7 +319,7 @@ TEST(InProcessRun, RunMakesNoThreadBesideTheOneKeptReady) {
     // Counted from what an earlier run of the suite may have left.
     const int before = started();
     auto waitStarted = [&](int n) {
-        for (const DWORD until = GetTickCount() + 10000; started() < before + n && GetTickCount() < until;) Sleep(20);
+        PumpUntil([&] { return started() >= before + n && !form.RunUnderWay(); }, 10000);
         return started() - before;
     };
     // A first Run: what it loads and the thread it keeps. Its ps2client
@@ -326,8 +337,8 @@ TEST(InProcessRun, RunMakesNoThreadBesideTheOneKeptReady) {
     EXPECT_EQ(files.asked.load(), 1);
     EXPECT_EQ(pressed, kept) << "the press made a thread beside the one at its check";
     form.btnRunClick(form.btnRun);
-    EXPECT_EQ(SettledThreads(), kept) << "Run keeps another thread";
     EXPECT_EQ(waitStarted(2), 2) << "the second Run started nothing";
+    EXPECT_EQ(SettledThreads(), kept) << "Run keeps another thread";
 }
 
 // A file system as the test sets it: these files, these short names,
@@ -417,6 +428,308 @@ TEST(InProcessRun, TheFirstTrueThingIsTheOneTold) {
     }
     RemoveTree(own);
     RemoveTree(bare);
+}
+
+// ---- Run's steps while the player does other things ----
+
+// A loopback address of this build's own (KORVANE_LOOPBACK: the first
+// three numbers), clear of the watch suite's.
+std::wstring At(int host) {
+    wchar_t prefix[32] = L"127.0.99";
+    GetEnvironmentVariableW(L"KORVANE_LOOPBACK", prefix, 32);
+    return prefix + (L"." + std::to_wstring(host));
+}
+
+// What Run starts meets its console, as ps2client does, while this lives.
+struct MeetingConsoles {
+    MeetingConsoles() { SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", L"1"); }
+    ~MeetingConsoles() { SetEnvironmentVariableW(L"KORVANE_STANDIN_CONSOLE", nullptr); }
+};
+
+// A start held back, as a virus scan holds a program's; an end that takes
+// its time, as a process slow to go.
+launch::Started SlowStart(const launch::Launch& launch) {
+    Sleep(1000);
+    return launch::Start(launch);
+}
+void SlowEnd(std::span<void* const> processes) {
+    Sleep(1500);
+    watch::EndAndWait(processes);
+}
+
+// The stand-ins started in a folder, by their records (PID-QPC.txt): their
+// ids and when each started, on the performance counter.
+struct Recorded {
+    DWORD pid;
+    long long qpc;
+};
+std::vector<Recorded> StandinsOf(const std::wstring& root) {
+    std::vector<Recorded> found;
+    WIN32_FIND_DATAW data;
+    const HANDLE calls = FindFirstFileW((root + L"\\calls\\*.txt").c_str(), &data);
+    for (BOOL more = calls != INVALID_HANDLE_VALUE; more; more = FindNextFileW(calls, &data)) {
+        const std::wstring name = data.cFileName;
+        const size_t dash = name.find(L'-');
+        if (dash != std::wstring::npos) found.push_back({DWORD(_wtoi(name.c_str())), std::wcstoll(name.c_str() + dash + 1, nullptr, 10)});
+    }
+    if (calls != INVALID_HANDLE_VALUE) FindClose(calls);
+    return found;
+}
+
+// For a helper thread: polls until condition holds or timeoutMs passes.
+template <class Condition>
+bool Eventually(Condition condition, DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount(); !condition(); Sleep(20))
+        if (GetTickCount() - start >= timeoutMs) return condition();
+    return true;
+}
+
+bool Alive(DWORD pid) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return false;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+}
+
+long long MsSince(long long qpc) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return (now.QuadPart - qpc) * 1000 / frequency.QuadPart;
+}
+
+// The stand-ins meeting a console never exit: a test ends what it started.
+void EndStandins(const std::wstring& root) {
+    for (const Recorded& r : StandinsOf(root))
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, r.pid)) {
+            wchar_t image[MAX_PATH];
+            DWORD size = MAX_PATH;
+            if (QueryFullProcessImageNameW(process, 0, image, &size) &&
+                std::wstring(image, size).ends_with(L"\\ps2client.exe"))
+                TerminateProcess(process, 1);
+            CloseHandle(process);
+        }
+}
+
+// The visible dialogs (#32770) of this process: boxes, About, Open.
+struct Dialog {
+    HWND window, owner;
+    std::wstring title, text;
+};
+BOOL CALLBACK AddDialog(HWND w, LPARAM list) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
+        wchar_t title[256] = {}, text[1024] = {};
+        GetWindowTextW(w, title, 256);
+        GetDlgItemTextW(w, 0xFFFF, text, 1024);
+        reinterpret_cast<std::vector<Dialog>*>(list)->push_back({w, GetWindow(w, GW_OWNER), title, text});
+    }
+    return TRUE;
+}
+std::vector<Dialog> Dialogs() {
+    std::vector<Dialog> list;
+    EnumWindows(AddDialog, reinterpret_cast<LPARAM>(&list));
+    return list;
+}
+
+// Work for a helper thread while the test's own thread takes the window's
+// messages (and runs its modal boxes): the helper's function, then done.
+template <class Work>
+void WithHelper(Work work, DWORD timeoutMs) {
+    struct Call {
+        Work* work;
+        static DWORD WINAPI Run(void* self) {
+            (*static_cast<Call*>(self)->work)();
+            return 0;
+        }
+    } call{&work};
+    const HANDLE helper = CreateThread(nullptr, 0, Call::Run, &call, 0, nullptr);
+    ASSERT_TRUE(helper);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(helper, 0) == WAIT_OBJECT_0; }, timeoutMs))
+        << "the helper never finished";
+    WaitForSingleObject(helper, INFINITE);
+    CloseHandle(helper);
+}
+
+// Closed while its start is held back: the window hides and the program
+// stays; the ps2client it started is watched from its start, ended when
+// refused, the player told in a box of its own, and then the window goes.
+TEST(InProcessRun, ClosedDuringTheStartItsPs2clientIsStillWatchedAndEnded) {
+    RunFolder folder(L"korvane-closed-");
+    ASSERT_TRUE(folder.Ready());
+    MeetingConsoles meeting;
+    TForm1 form;
+    ASSERT_FALSE(form.CreateWnd());
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    form.StartPs2client = SlowStart;
+    const std::wstring console = At(150);  // nothing listens: refused
+    form.edIP->SetText(Narrow(console));
+    form.edPath->SetText(Narrow(folder.Root()) + "\\game.bin");
+    form.btnRunClick(form.btnRun);
+    form.Close();
+    ASSERT_TRUE(form.Handle()) << "closed during Run's start: gone, what it starts unwatched";
+    EXPECT_FALSE(IsWindowVisible(form.Handle()));
+
+    std::wstring told;
+    WithHelper(
+        [&] {
+            for (const DWORD until = GetTickCount() + 15000; told.empty() && GetTickCount() < until; Sleep(50))
+                for (const Dialog& d : Dialogs())
+                    if (!d.owner) {
+                        told = d.text;
+                        PostMessageW(d.window, WM_COMMAND, IDOK, 0);
+                    }
+        },
+        20000);
+    EXPECT_TRUE(PumpUntil([&] { return !form.Handle(); }, 5000)) << "the program stays with nothing left";
+    const auto started = StandinsOf(folder.Root());
+    ASSERT_EQ(started.size(), 1u) << "Run started no ps2client";
+    EXPECT_FALSE(Alive(started[0].pid)) << "its ps2client was left waiting";
+    EXPECT_EQ(told.rfind(L"По адресу " + console + L" соединение отклонено", 0), 0u) << Narrow(told);
+    EndStandins(folder.Root());
+}
+
+// About opened while the start is held back, and kept up past the
+// deadline: the ps2client is watched from its start and ended on its own
+// deadline under About; no box over it; the word comes once it closes.
+TEST(InProcessRun, AboutUpDuringTheStartHoldsNothingButTheWord) {
+    RunFolder folder(L"korvane-about-");
+    ASSERT_TRUE(folder.Ready());
+    TestConsole silent(Narrow(At(151)), TestConsole::Answer::NeverAnswers);
+    ASSERT_TRUE(silent.Listening());
+    MeetingConsoles meeting;
+    TForm1 form;
+    ASSERT_FALSE(form.CreateWnd());
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    form.StartPs2client = SlowStart;
+    form.edIP->SetText(Narrow(At(151)));
+    form.edPath->SetText(Narrow(folder.Root()) + "\\game.bin");
+    form.btnRunClick(form.btnRun);
+    PostMessageW(form.Button1->Handle(), BM_CLICK, 0, 0);
+
+    long long endedAfter = -1, toldAfterClose = -1;
+    std::wstring told, over;
+    WithHelper(
+        [&] {
+            std::vector<Recorded> started;
+            if (!Eventually([&] { return !(started = StandinsOf(folder.Root())).empty(); }, 10000)) return;
+            const auto about = [] {
+                for (const Dialog& d : Dialogs())
+                    if (d.title == L"О программе") return d.window;
+                return HWND{};
+            };
+            // Up to 2 s past the deadline, watching for boxes over About.
+            while (MsSince(started[0].qpc) < 17000) {
+                if (endedAfter < 0 && !Alive(started[0].pid)) endedAfter = MsSince(started[0].qpc);
+                for (const Dialog& d : Dialogs())
+                    if (d.title != L"О программе") over = d.text;
+                if (!about()) over = L"About closed on its own";
+                Sleep(50);
+            }
+            PostMessageW(about(), WM_COMMAND, IDOK, 0);
+            const DWORD closed = GetTickCount();
+            for (; told.empty() && GetTickCount() - closed < 3000; Sleep(20))
+                for (const Dialog& d : Dialogs())
+                    if (d.owner == form.Handle() && d.title != L"О программе") {
+                        told = d.text;
+                        toldAfterClose = GetTickCount() - closed;
+                        PostMessageW(d.window, WM_COMMAND, IDOK, 0);
+                    }
+        },
+        40000);
+    EXPECT_TRUE(over.empty()) << "shown over About: " << Narrow(over);
+    EXPECT_GE(endedAfter, 15000 - 300) << "ended before its deadline, counted from its start";
+    EXPECT_LE(endedAfter, 15000 + 1000) << "its deadline counted from later than its start";
+    EXPECT_EQ(told.rfind(L"Приставка по адресу " + At(151) + L" не ответила", 0), 0u) << Narrow(told);
+    EXPECT_GE(toldAfterClose, 0);
+    EXPECT_LT(toldAfterClose, 1000) << "the word long after About closed";
+    EndStandins(folder.Root());
+}
+
+// Run again while the older ps2client takes its time to go: the window
+// answers throughout, and the newer starts once the older is gone.
+TEST(InProcessRun, RunAgainWaitsForTheOlderAsideTheWindowAnswering) {
+    RunFolder folder(L"korvane-again-");
+    ASSERT_TRUE(folder.Ready());
+    TestConsole silent(Narrow(At(152)), TestConsole::Answer::NeverAnswers);
+    ASSERT_TRUE(silent.Listening());
+    MeetingConsoles meeting;
+    TForm1 form;
+    ASSERT_FALSE(form.CreateWnd());
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    form.edIP->SetText(Narrow(At(152)));
+    form.edPath->SetText(Narrow(folder.Root()) + "\\game.bin");
+    form.btnRunClick(form.btnRun);
+    ASSERT_TRUE(PumpUntil([&] { return StandinsOf(folder.Root()).size() == 1 && !form.RunUnderWay(); }, 10000));
+    const DWORD older = StandinsOf(folder.Root())[0].pid;
+
+    form.EndPs2clients = SlowEnd;
+    std::atomic<bool> done{false};
+    DWORD slowest = 0;
+    const HWND window = form.Handle();
+    const DWORD clicked = GetTickCount();
+    form.btnRunClick(form.btnRun);
+    WithHelper(
+        [&] {
+            while (!done) {
+                const DWORD asked = GetTickCount();
+                DWORD_PTR result;
+                if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) slowest = 5000;
+                slowest = std::max(slowest, GetTickCount() - asked);
+                if (StandinsOf(folder.Root()).size() == 2) done = true;
+                if (GetTickCount() - clicked > 10000) done = true;
+                Sleep(100);
+            }
+        },
+        15000);
+    EXPECT_GE(GetTickCount() - clicked, 1500u) << "the newer did not wait for the older";
+    EXPECT_LT(slowest, 1000u) << "the window did not answer for " << slowest << " ms";
+    const auto started = StandinsOf(folder.Root());
+    ASSERT_EQ(started.size(), 2u) << "Run again started nothing";
+    EXPECT_FALSE(Alive(older)) << "the older still runs";
+    const DWORD newer = started[0].pid == older ? started[1].pid : started[0].pid;
+    EXPECT_TRUE(Alive(newer));
+    EndStandins(folder.Root());
+}
+
+// Clicks posted to the buttons while the launcher's box is up (by another
+// program, say) do nothing: no About over the box, no Run, no Open, then
+// or after.
+TEST(InProcessRun, AClickPostedUnderTheLaunchersBoxDoesNothing) {
+    TForm1 form;
+    ASSERT_FALSE(form.CreateWnd());
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    form.edIP->SetText("");  // a refusal: the box
+    form.btnRunClick(form.btnRun);
+    std::vector<Dialog> whileUp, after;
+    WithHelper(
+        [&] {
+            HWND box = nullptr;
+            Eventually([&] {
+                const auto shown = Dialogs();
+                if (shown.size() == 1) box = shown[0].window;
+                return box != nullptr;
+            }, 10000);
+            if (!box) return;
+            for (tk::TButton* button : {form.Button1, form.btnRun, form.btnOpen})
+                PostMessageW(button->Handle(), BM_CLICK, 0, 0);
+            Sleep(500);
+            whileUp = Dialogs();
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            Eventually([&] { return !IsWindow(box); }, 5000);
+            Sleep(500);
+            after = Dialogs();
+            for (const Dialog& d : after) PostMessageW(d.window, WM_COMMAND, IDCANCEL, 0);
+        },
+        20000);
+    ASSERT_EQ(whileUp.size(), 1u) << "a second window over the box: " << Narrow(whileUp.back().title);
+    EXPECT_EQ(whileUp[0].text, L"Введите IP-адрес приставки.");
+    EXPECT_TRUE(after.empty()) << "a click taken once the box closed: " << Narrow(after[0].title);
+    PumpUntil([] { return false; }, 500);
 }
 
 }  // namespace

@@ -453,14 +453,17 @@ protected:
     }
 };
 
-TEST_F(Network, RefusedIsToldWithinASecond) {
+// Wine 8 leaves no row for a refused connect: the launcher tells it once
+// the ps2client has been bound a while with none, since a connect can be
+// held back that long after the bind (below).
+TEST_F(Network, RefusedIsToldWithinTwoSeconds) {
     auto app = Start();
     const Call call = Run(*app, L"127.0.0.3");  // nothing listens
     const HWND box = app->WaitMessageBox(Paced(5000));
     ASSERT_TRUE(box) << "nothing said";
     const DWORD after = SinceStart(call);
     printf("refused: told %lu ms after ps2client's start\n", after);
-    EXPECT_LT(after, Paced(1000)) << "told " << after << " ms after ps2client's start";
+    EXPECT_LT(after, Paced(2000)) << "told " << after << " ms after ps2client's start";
     EXPECT_EQ(MessageText(box).rfind(L"По адресу 127.0.0.3 соединение отклонено, и ps2client закрыт.", 0), 0u)
         << Said(box);
     EXPECT_TRUE(EndsWithin(call.pid, Paced(2000)));
@@ -480,6 +483,21 @@ TEST_F(Network, NobodyAtAnAddressOfThePcsNetworkIsToldAsSuch) {
     EXPECT_EQ(text.find(L"отклонено"), std::wstring::npos) << Said(box);
     EXPECT_EQ(text.find(L"не входит ни в одну сеть"), std::wstring::npos) << "the address is on the PC's network";
     EXPECT_TRUE(EndsWithin(call.pid, Paced(2000)));
+}
+
+// A connect held back a second after the bind, as a loaded PC or security
+// software inspecting it holds it: the console is reached and serves, and
+// nothing is said.
+TEST_F(Network, AConnectHeldBackASecondIsNotTakenForARefusal) {
+    TestConsole console("127.0.0.4", TestConsole::Answer::Serves);
+    ASSERT_TRUE(console.Listening());
+    SetEnvironmentVariableW(L"KORVANE_STANDIN_STALL_MS", L"1000");
+    auto app = Start();
+    SetEnvironmentVariableW(L"KORVANE_STANDIN_STALL_MS", nullptr);
+    const Call call = Run(*app, L"127.0.0.4");
+    ASSERT_TRUE(WaitUntil([&] { return console.Accepted() == 1; }, Paced(10000))) << "never connected";
+    if (HWND box = app->WaitMessageBox(Paced(2000))) FAIL() << "Run said: " << Said(box);
+    EXPECT_TRUE(Alive(call.pid)) << "a ps2client that reached its console was ended";
 }
 
 // Run again to the same console: the older is gone before the newer
