@@ -462,6 +462,7 @@ void SlowEnd(std::span<void* const> processes) {
 struct Recorded {
     DWORD pid;
     long long qpc;
+    std::string record;  // what it wrote: its command line among it
 };
 std::vector<Recorded> StandinsOf(const std::wstring& root) {
     std::vector<Recorded> found;
@@ -470,7 +471,17 @@ std::vector<Recorded> StandinsOf(const std::wstring& root) {
     for (BOOL more = calls != INVALID_HANDLE_VALUE; more; more = FindNextFileW(calls, &data)) {
         const std::wstring name = data.cFileName;
         const size_t dash = name.find(L'-');
-        if (dash != std::wstring::npos) found.push_back({DWORD(_wtoi(name.c_str())), std::wcstoll(name.c_str() + dash + 1, nullptr, 10)});
+        if (dash == std::wstring::npos) continue;
+        std::string record(4096, '\0');
+        const HANDLE file = CreateFileW((root + L"\\calls\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        DWORD read = 0;
+        if (file != INVALID_HANDLE_VALUE) {
+            ReadFile(file, record.data(), DWORD(record.size()), &read, nullptr);
+            CloseHandle(file);
+        }
+        record.resize(read);
+        found.push_back({DWORD(_wtoi(name.c_str())), std::wcstoll(name.c_str() + dash + 1, nullptr, 10), record});
     }
     if (calls != INVALID_HANDLE_VALUE) FindClose(calls);
     return found;
@@ -537,116 +548,121 @@ std::vector<Dialog> Dialogs() {
 }
 
 // Work for a helper thread while the test's own thread takes the window's
-// messages (and runs its modal boxes): the helper's function, then done.
+// messages (and runs its modal boxes): the helper's function; then, so
+// that no box left up can hold the test, every dialog of the process
+// closed until the test's thread is out of its loop.
 template <class Work>
 void WithHelper(Work work, DWORD timeoutMs) {
     struct Call {
         Work* work;
+        std::atomic<bool> worked{false}, stop{false};
         static DWORD WINAPI Run(void* self) {
-            (*static_cast<Call*>(self)->work)();
+            auto* call = static_cast<Call*>(self);
+            (*call->work)();
+            call->worked = true;
+            while (!call->stop) {
+                for (const Dialog& d : Dialogs()) PostMessageW(d.window, WM_COMMAND, IDCANCEL, 0);
+                Sleep(100);
+            }
             return 0;
         }
     } call{&work};
     const HANDLE helper = CreateThread(nullptr, 0, Call::Run, &call, 0, nullptr);
     ASSERT_TRUE(helper);
-    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(helper, 0) == WAIT_OBJECT_0; }, timeoutMs))
-        << "the helper never finished";
+    EXPECT_TRUE(PumpUntil([&] { return call.worked.load(); }, timeoutMs)) << "the helper never finished";
+    call.stop = true;
     WaitForSingleObject(helper, INFINITE);
     CloseHandle(helper);
 }
 
-// Closed while its start is held back: the window hides and the program
-// stays; the ps2client it started is watched from its start, ended when
-// refused, the player told in a box of its own, and then the window goes.
-TEST(InProcessRun, ClosedDuringTheStartItsPs2clientIsStillWatchedAndEnded) {
-    RunFolder folder(L"korvane-closed-");
+// Two Runs whose starts are held back, as a virus scan holds a program's,
+// to a console that never answers: one window closed at once, About opened
+// over the other and kept up past the deadline. Each ps2client is watched
+// from its own start and ended on its own deadline; the closed launcher
+// stays hidden till then, tells it in a box of its own and goes; nothing
+// shows over About, and its word comes once About closes.
+TEST(InProcessRun, ClosedOrUnderAboutDuringTheStartEachPs2clientIsWatchedFromItsStart) {
+    RunFolder folder(L"korvane-slowstart-");
     ASSERT_TRUE(folder.Ready());
-    MeetingConsoles meeting;
-    TForm1 form;
-    ASSERT_FALSE(form.CreateWnd());
-    ShowWindow(form.Handle(), SW_SHOWNA);
-    form.StartPs2client = SlowStart;
-    const std::wstring console = At(150);  // nothing listens: refused
-    form.edIP->SetText(Narrow(console));
-    form.edPath->SetText(Narrow(folder.Root()) + "\\game.bin");
-    form.btnRunClick(form.btnRun);
-    form.Close();
-    ASSERT_TRUE(form.Handle()) << "closed during Run's start: gone, what it starts unwatched";
-    EXPECT_FALSE(IsWindowVisible(form.Handle()));
-
-    std::wstring told;
-    WithHelper(
-        [&] {
-            for (const DWORD until = GetTickCount() + 15000; told.empty() && GetTickCount() < until; Sleep(50))
-                for (const Dialog& d : Dialogs())
-                    if (!d.owner) {
-                        told = d.text;
-                        PostMessageW(d.window, WM_COMMAND, IDOK, 0);
-                    }
-        },
-        20000);
-    EXPECT_TRUE(PumpUntil([&] { return !form.Handle(); }, 5000)) << "the program stays with nothing left";
-    const auto started = StandinsOf(folder.Root());
-    ASSERT_EQ(started.size(), 1u) << "Run started no ps2client";
-    EXPECT_FALSE(Alive(started[0].pid)) << "its ps2client was left waiting";
-    EXPECT_EQ(told.rfind(L"По адресу " + console + L" соединение отклонено", 0), 0u) << Narrow(told);
-    EndStandins(folder.Root());
-}
-
-// About opened while the start is held back, and kept up past the
-// deadline: the ps2client is watched from its start and ended on its own
-// deadline under About; no box over it; the word comes once it closes.
-TEST(InProcessRun, AboutUpDuringTheStartHoldsNothingButTheWord) {
-    RunFolder folder(L"korvane-about-");
-    ASSERT_TRUE(folder.Ready());
-    TestConsole silent(Narrow(At(151)), TestConsole::Answer::NeverAnswers);
+    const std::wstring console = At(151);
+    TestConsole silent(Narrow(console), TestConsole::Answer::NeverAnswers);
     ASSERT_TRUE(silent.Listening());
     MeetingConsoles meeting;
-    TForm1 form;
-    ASSERT_FALSE(form.CreateWnd());
-    ShowWindow(form.Handle(), SW_SHOWNA);
-    form.StartPs2client = SlowStart;
-    form.edIP->SetText(Narrow(At(151)));
-    form.edPath->SetText(Narrow(folder.Root()) + "\\game.bin");
-    form.btnRunClick(form.btnRun);
-    PostMessageW(form.Button1->Handle(), BM_CLICK, 0, 0);
+    // Told apart by their games.
+    MakeFile(folder.Root() + L"\\alone.bin", "the game");
+    TForm1 closed, under;
+    for (TForm1* form : {&closed, &under}) {
+        ASSERT_FALSE(form->CreateWnd());
+        ShowWindow(form->Handle(), SW_SHOWNA);
+        form->StartPs2client = SlowStart;
+        form->edIP->SetText(Narrow(console));
+        form->edPath->SetText(Narrow(folder.Root()) + (form == &closed ? "\\alone.bin" : "\\game.bin"));
+        form->btnRunClick(form->btnRun);
+    }
+    closed.Close();
+    ASSERT_TRUE(closed.Handle()) << "closed during Run's start: gone, what it starts unwatched";
+    EXPECT_FALSE(IsWindowVisible(closed.Handle()));
+    PostMessageW(under.Button1->Handle(), BM_CLICK, 0, 0);
 
-    long long endedAfter = -1, toldAfterClose = -1;
-    std::wstring told, over;
+    struct Seen {
+        long long ended = -1, told = -1;  // ms after its start
+        std::wstring said;
+    } alone, about;
+    std::wstring over;
     WithHelper(
         [&] {
             std::vector<Recorded> started;
-            if (!Eventually([&] { return !(started = StandinsOf(folder.Root())).empty(); }, 10000)) return;
-            const auto about = [] {
+            if (!Eventually([&] { return (started = StandinsOf(folder.Root())).size() == 2; }, 10000)) return;
+            const Recorded& alonesOwn =
+                started[0].record.find("alone.bin") != std::string::npos ? started[0] : started[1];
+            const auto aboutBox = [] {
                 for (const Dialog& d : Dialogs())
                     if (d.title == L"О программе") return d.window;
                 return HWND{};
             };
-            // Up to 2 s past the deadline, watching for boxes over About.
-            while (MsSince(started[0].qpc) < 17000) {
-                if (endedAfter < 0 && !Alive(started[0].pid)) endedAfter = MsSince(started[0].qpc);
+            // Up to 2 s past both deadlines, About up: the closed one's box
+            // taken as it comes, none other.
+            while (MsSince(std::max(started[0].qpc, started[1].qpc)) < 17000) {
+                for (const Recorded& r : started) {
+                    Seen& seen = &r == &alonesOwn ? alone : about;
+                    if (seen.ended < 0 && !Alive(r.pid)) seen.ended = MsSince(r.qpc);
+                }
                 for (const Dialog& d : Dialogs())
-                    if (d.title != L"О программе") over = d.text;
-                if (!about()) over = L"About closed on its own";
+                    if (!d.owner && alone.said.empty()) {
+                        alone.said = d.text;
+                        alone.told = MsSince(alonesOwn.qpc);
+                        PostMessageW(d.window, WM_COMMAND, IDOK, 0);
+                    } else if (d.owner && d.title != L"О программе") {
+                        over = d.text;
+                    }
+                if (!aboutBox()) over = L"About closed on its own";
                 Sleep(50);
             }
-            PostMessageW(about(), WM_COMMAND, IDOK, 0);
-            const DWORD closed = GetTickCount();
-            for (; told.empty() && GetTickCount() - closed < 3000; Sleep(20))
+            PostMessageW(aboutBox(), WM_COMMAND, IDOK, 0);
+            const DWORD closedAt = GetTickCount();
+            for (; about.said.empty() && GetTickCount() - closedAt < 3000; Sleep(20))
                 for (const Dialog& d : Dialogs())
-                    if (d.owner == form.Handle() && d.title != L"О программе") {
-                        told = d.text;
-                        toldAfterClose = GetTickCount() - closed;
+                    if (d.owner == under.Handle() && d.title != L"О программе") {
+                        about.said = d.text;
+                        about.told = GetTickCount() - closedAt;
                         PostMessageW(d.window, WM_COMMAND, IDOK, 0);
                     }
+            Eventually([&] { return !IsWindow(closed.Handle()); }, 3000);
         },
         40000);
+    const std::wstring unanswered = L"Приставка по адресу " + console + L" не ответила";
+    for (const Seen* seen : {&alone, &about}) {
+        SCOPED_TRACE(seen == &alone ? "closed" : "under About");
+        EXPECT_GE(seen->ended, 15000 - 300) << "ended before its deadline, counted from its start";
+        EXPECT_LE(seen->ended, 15000 + 1000) << "its deadline counted from later than its start";
+        EXPECT_EQ(seen->said.rfind(unanswered, 0), 0u) << Narrow(seen->said);
+    }
+    EXPECT_LE(alone.told, 15000 + 1500) << "the closed launcher's word came late";
     EXPECT_TRUE(over.empty()) << "shown over About: " << Narrow(over);
-    EXPECT_GE(endedAfter, 15000 - 300) << "ended before its deadline, counted from its start";
-    EXPECT_LE(endedAfter, 15000 + 1000) << "its deadline counted from later than its start";
-    EXPECT_EQ(told.rfind(L"Приставка по адресу " + At(151) + L" не ответила", 0), 0u) << Narrow(told);
-    EXPECT_GE(toldAfterClose, 0);
-    EXPECT_LT(toldAfterClose, 1000) << "the word long after About closed";
+    EXPECT_GE(about.told, 0);
+    EXPECT_LT(about.told, 1000) << "the word long after About closed";
+    EXPECT_FALSE(closed.Handle()) << "the closed launcher stays with nothing left";
+    EXPECT_TRUE(under.Handle());
     EndStandins(folder.Root());
 }
 

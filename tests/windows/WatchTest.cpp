@@ -199,18 +199,30 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
     // Off the PC's networks, or the PC on none at all.
     const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера",
                        kNoNetwork = L"Этот компьютер не подключён ни к одной сети.";
+    auto unanswered = [](const std::wstring& address) {
+        return L"Приставка по адресу " + address + L" не ответила за 15\u00A0секунд, и ps2client закрыт.";
+    };
+    // Refused where the system shows it (Wine 10 keeps a closed row); under
+    // Wine 8 a refusal leaves no row, and the served ps2client holds the
+    // message port, so no sign of it shows: not answered at the deadline,
+    // no cause named.
+    auto refused = [&](const std::wstring& address) {
+        return std::vector<std::wstring>{L"По адресу " + address + L" соединение отклонено, и ps2client закрыт.",
+                                         unanswered(address)};
+    };
     struct Case {
-        std::wstring address, said;
+        std::wstring address;
+        std::vector<std::wstring> said;  // what may be said, first words
         bool onNetwork = true;
         DWORD ran = 0, over = 0;  // when its Run was pressed, when the click was over
         Call call;
         bool told = false;
     } cases[] = {
-        {At(4), L"Приставка по адресу " + At(4) + L" не ответила за 15\u00A0секунд, и ps2client закрыт."},
-        {At(3), L"По адресу " + At(3) + L" соединение отклонено, и ps2client закрыт."},  // nothing listens
+        {At(4), {unanswered(At(4))}},
+        {At(3), refused(At(3))},  // nothing listens
         // In no network of any PC, and refused at once: a test machine's
         // gateway may answer for any address it routes.
-        {L"224.0.0.1", L"По адресу 224.0.0.1 соединение отклонено", false},
+        {L"224.0.0.1", refused(L"224.0.0.1"), false},
     };
     ASSERT_NO_FATAL_FAILURE(StartServing());
     for (Case& c : cases) {
@@ -239,13 +251,15 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
         c->told = true;
         SCOPED_TRACE(Utf8(c->address));
         const DWORD after = GetTickCount() - c->ran;
-        EXPECT_EQ(text.rfind(c->said, 0), 0u) << Utf8(text);
+        const auto said = std::find_if(c->said.begin(), c->said.end(),
+                                       [&](const std::wstring& words) { return text.rfind(words, 0) == 0; });
+        EXPECT_NE(said, c->said.end()) << Utf8(text);
+        if (text.rfind(unanswered(c->address), 0) == 0) EXPECT_GE(after, kDeadlineMs) << "told before the deadline";
         const bool offSaid = text.find(kOffNetwork) != std::wstring::npos || text.find(kNoNetwork) != std::wstring::npos;
         EXPECT_EQ(offSaid, !c->onNetwork) << Utf8(text);
         if (!c->onNetwork && !FirstNetwork().empty())
             EXPECT_NE(text.find(L" адреса " + FirstNetwork()), std::wstring::npos) << "names this PC's networks";
         EXPECT_TRUE(EndsWithin(c->call.pid, Paced(2000))) << "the ps2client that can never serve still runs";
-        if (c->address == At(4)) EXPECT_GE(after, kDeadlineMs) << "told before the deadline";
         if (told == 0) {
             // Every other deadline passes while this box is up, the timer
             // ticking: still one box.
