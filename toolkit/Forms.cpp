@@ -310,10 +310,9 @@ bool TForm::PostAnswer(HWND form, TAnswer* answer) {
     return form && PostMessageW(form, kAnswerMessage, 0, reinterpret_cast<LPARAM>(answer));
 }
 
-// Those posted to a window now gone, let go unanswered; any other form's
-// posted again.
+// Those posted to a window now gone, let go unanswered; another form's
+// taken now, as its next message would have been.
 void TForm::DropAnswers(HWND gone) {
-    std::vector<MSG> others;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, kAnswerMessage, kAnswerMessage, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {  // taken whatever the filter: left for the loop
@@ -323,11 +322,8 @@ void TForm::DropAnswers(HWND gone) {
         if (msg.hwnd == gone)
             reinterpret_cast<TAnswer*>(msg.lParam)->Release();
         else
-            others.push_back(msg);
+            DispatchMessageW(&msg);
     }
-    for (const MSG& other : others)
-        if (!PostAnswer(other.hwnd, reinterpret_cast<TAnswer*>(other.lParam)))
-            reinterpret_cast<TAnswer*>(other.lParam)->Release();
 }
 
 void TForm::OnTimer(UINT_PTR id) {
