@@ -8,22 +8,24 @@ namespace ui {
 
 // A check of its own, the table noted first: ps2client has not started.
 Next RunSteps::Check(const Fields& fields) {
-    const std::uint32_t check = ++lastCheck_;
-    press_ = Press{check, fields, platform_.NowMs(), platform_.NoteTable(), std::nullopt};
-    return {.what = Next::Do::Check, .check = check, .fields = fields};
+    asked_ = {++lastCheck_, fields};
+    press_ = Press{asked_.check, fields, platform_.NowMs(), platform_.NoteTable(), std::nullopt};
+    return Next::Check;
 }
 
 Next RunSteps::Pressed(const Fields& fields) {
-    if (UnderWay()) return {};
+    if (UnderWay()) return Next::Wait;
     if (press_ && press_->fields == fields && platform_.NowMs() - press_->atMs < kPressFreshMs)
-        return {};  // the press moved off Run and back
+        return Next::Wait;  // the press moved off Run and back
     return Check(fields);
 }
 
+// The press's checks where they serve, else a check of its own, which
+// takes the press's place; either way it is Run's from here.
 Next RunSteps::Clicked(const Fields& fields) {
-    if (UnderWay()) return {};
+    if (UnderWay()) return Next::Wait;
     const bool fresh = press_ && press_->fields == fields && platform_.NowMs() - press_->atMs < kPressFreshMs;
-    Next next = fresh ? Next{} : Check(fields);
+    const Next next = fresh ? Next::Wait : Check(fields);
     Press press = std::move(*press_);
     press_.reset();
     stage_ = Stage::Checking;
@@ -37,38 +39,32 @@ Next RunSteps::Clicked(const Fields& fields) {
 Next RunSteps::Checked(std::uint32_t check, const launch::Plan& plan) {
     if (stage_ == Stage::Checking && check == check_) return Go(plan);
     if (press_ && press_->check == check) press_->plan = plan;
-    return {};
+    return Next::Wait;
 }
 
 Next RunSteps::CheckLate() {
-    if (stage_ != Stage::Checking) return {};
+    if (stage_ != Stage::Checking) return Next::Wait;
     word_ = TooSlow(fields_.path, kCheckLimitMs / 1000);
-    stage_ = Stage::Idle;
-    note_.reset();
-    return {};
+    return Over();
 }
 
 // Checked and fit to start: the older ones for the console first.
 Next RunSteps::Go(const launch::Plan& plan) {
     if (plan.problem != launch::Problem::None) {
         word_ = Refusal(plan);
-        stage_ = Stage::Idle;
-        note_.reset();
-        return {};
+        return Over();
     }
     launch_ = plan.launch;
-    std::vector<void*> older = watched_.TakeFor(launch_.console);
-    if (!older.empty()) {
-        stage_ = Stage::EndingOlder;
-        return {.what = Next::Do::EndOlder, .older = std::move(older)};
-    }
-    return OlderGone();
+    older_ = watched_.TakeFor(launch_.console);
+    if (older_.empty()) return OlderGone();
+    stage_ = Stage::EndingOlder;
+    return Next::EndOlder;
 }
 
 Next RunSteps::OlderGone() {
-    if (stage_ != Stage::Checking && stage_ != Stage::EndingOlder) return {};
+    if (stage_ != Stage::Checking && stage_ != Stage::EndingOlder) return Next::Wait;
     stage_ = Stage::Starting;
-    return {.what = Next::Do::Start, .launch = launch_};
+    return Next::Start;
 }
 
 void RunSteps::Started(void* process, std::uint32_t pid, std::uint64_t startedMs, std::string_view failure) {
@@ -79,8 +75,13 @@ void RunSteps::Started(void* process, std::uint32_t pid, std::uint64_t startedMs
     } else {
         word_ = NotStarted(failure);
     }
+    Over();
+}
+
+Next RunSteps::Over() {
     stage_ = Stage::Idle;
     note_.reset();
+    return Next::Wait;
 }
 
 std::optional<std::string> RunSteps::TakeWord() { return std::exchange(word_, std::nullopt); }

@@ -32,18 +32,13 @@ struct Fields {
     bool operator==(const Fields&) const = default;
 };
 
-// What the window begins next, aside; each answers by the call named.
-struct Next {
-    enum class Do : std::uint8_t {
-        Wait,      // nothing: an answer is awaited, or Run is over
-        Check,     // the checks of fields: Checked(check, plan)
-        EndOlder,  // older ended, their handles closed, and awaited: OlderGone()
-        Start,     // launch started: Started(...)
-    } what = Do::Wait;
-    std::uint32_t check = 0;
-    Fields fields = {};
-    std::vector<void*> older = {};
-    launch::Launch launch = {};
+// What the window begins next, aside, with what RunSteps holds for it;
+// each answers by the call named.
+enum class Next : std::uint8_t {
+    Wait,      // nothing: an answer is awaited, or Run is over
+    Check,     // the checks of Asked(): Checked(Asked().check, plan)
+    EndOlder,  // TakeOlder() ended, their handles closed, and awaited: OlderGone()
+    Start,     // ToStart() started: Started(...)
 };
 
 class RunSteps {
@@ -70,6 +65,15 @@ public:
     // system's reason), its id and when.
     void Started(void* process, std::uint32_t pid, std::uint64_t startedMs, std::string_view failure);
 
+    // What the step asks for.
+    struct Asked {
+        std::uint32_t check;
+        Fields fields;
+    };
+    const Asked& CheckAsked() const { return asked_; }
+    std::vector<void*> TakeOlder() { return std::move(older_); }
+    const launch::Launch& ToStart() const { return launch_; }
+
     bool UnderWay() const { return stage_ != Stage::Idle; }
     // Waiting for the checks since the click: the limit runs.
     bool Checking() const { return stage_ == Stage::Checking; }
@@ -94,6 +98,7 @@ private:
 
     Next Check(const Fields& fields);
     Next Go(const launch::Plan& plan);
+    Next Over();
 
     watch::Watchlist& watched_;
     watch::Platform& platform_;
@@ -106,6 +111,8 @@ private:
     Note note_;
     launch::Launch launch_;
     std::optional<std::string> word_;
+    Asked asked_{};
+    std::vector<void*> older_;
 };
 
 }  // namespace ui

@@ -165,22 +165,21 @@ void TForm1::RunStarted(launch::Started started, std::uint64_t startedMs) {
     std::string failure;
     if (!started.process) failure = tk::SystemErrorText(started.error, "ps2client.exe");
     steps_.Started(started.process, started.id, startedMs, failure);
-    Step({});
+    Step(ui::Next::Wait);
 }
 
 void TForm1::Step(ui::Next next) {
-    using Do = ui::Next::Do;
-    switch (next.what) {
-    case Do::Wait:
+    switch (next) {
+    case ui::Next::Wait:
         break;
-    case Do::Check:
-        tk::BeginAside(new Check(*this, next.check, std::move(next.fields), *Files), *this);
+    case ui::Next::Check:
+        tk::BeginAside(new Check(*this, steps_.CheckAsked().check, steps_.CheckAsked().fields, *Files), *this);
         break;
-    case Do::EndOlder:
-        tk::BeginAside(new EndOlder(*this, std::move(next.older), EndPs2clients), *this);
+    case ui::Next::EndOlder:
+        tk::BeginAside(new EndOlder(*this, steps_.TakeOlder(), EndPs2clients), *this);
         break;
-    case Do::Start:
-        tk::BeginAside(new Start(*this, std::move(next.launch), StartPs2client), *this);
+    case ui::Next::Start:
+        tk::BeginAside(new Start(*this, steps_.ToStart(), StartPs2client), *this);
         break;
     }
     // Armed at the click, so the limit counts from it.

@@ -51,23 +51,23 @@ launch::Plan Refused(launch::Problem problem) {
     return plan;
 }
 
-// What the window is told to begin, as text: "check 1", "end 1", "start
-// 192.168.0.10", "" for nothing.
-std::string Said(const Next& next) {
-    switch (next.what) {
-    case Next::Do::Wait: return "";
-    case Next::Do::Check: return "check " + std::to_string(next.check);
-    case Next::Do::EndOlder: return "end " + std::to_string(next.older.size());
-    case Next::Do::Start: return "start " + net::Dotted(next.launch.console);
-    }
-    return "?";
-}
-
 struct Story {
     FakePlatform platform;
     watch::Watchlist watched;
     ui::RunSteps steps{watched, platform};
+    std::vector<void*> ended;  // what the last "end" took
 
+    // What the window is told to begin, as text, with what it is given
+    // for it: "check 1", "end 1", "start 192.168.0.10", "" for nothing.
+    std::string Said(Next next) {
+        switch (next) {
+        case Next::Wait: return "";
+        case Next::Check: return "check " + std::to_string(steps.CheckAsked().check);
+        case Next::EndOlder: ended = steps.TakeOlder(); return "end " + std::to_string(ended.size());
+        case Next::Start: return "start " + net::Dotted(steps.ToStart().console);
+        }
+        return "?";
+    }
     std::string Press(const ui::Fields& fields = kTyped) { return Said(steps.Pressed(fields)); }
     std::string Click(const ui::Fields& fields = kTyped) { return Said(steps.Clicked(fields)); }
     std::string Checked(std::uint32_t check, const launch::Plan& plan = Fit()) {
@@ -166,7 +166,7 @@ TEST(RunSteps, ChecksLateAreARefusalAndTheirLateAnswerChangesNothing) {
     Story story;
     EXPECT_EQ(story.Click(), "check 1");
     EXPECT_FALSE(story.steps.MayEnd()) << "closed during the checks";
-    EXPECT_EQ(Said(story.steps.CheckLate()), "");
+    EXPECT_EQ(story.Said(story.steps.CheckLate()), "");
     EXPECT_FALSE(story.steps.UnderWay());
     ASSERT_TRUE(story.steps.HasWord());
     EXPECT_FALSE(story.steps.MayEnd()) << "its word untold";
@@ -177,7 +177,7 @@ TEST(RunSteps, ChecksLateAreARefusalAndTheirLateAnswerChangesNothing) {
     EXPECT_TRUE(story.steps.MayEnd());
     EXPECT_EQ(story.Checked(1), "");
     EXPECT_FALSE(story.steps.HasWord());
-    EXPECT_EQ(Said(story.steps.CheckLate()), "") << "a limit with no checks under way";
+    EXPECT_EQ(story.Said(story.steps.CheckLate()), "") << "a limit with no checks under way";
     EXPECT_FALSE(story.steps.HasWord());
     EXPECT_EQ(story.Click(), "check 2") << "the next Run";
 }
@@ -209,16 +209,15 @@ TEST(RunSteps, RunAgainEndsTheOlderAsideThenStarts) {
     story.watched.Add(&other, 2, kOther, 0, std::vector<TcpRow>{});
     story.platform.now = 500;
     EXPECT_EQ(story.Click(), "check 1");
-    const Next next = story.steps.Checked(1, Fit());
-    ASSERT_EQ(Said(next), "end 1");
-    EXPECT_EQ(next.older, std::vector<void*>{&older});
+    ASSERT_EQ(story.Checked(1), "end 1");
+    EXPECT_EQ(story.ended, std::vector<void*>{&older});
     EXPECT_TRUE(story.steps.UnderWay());
     EXPECT_FALSE(story.steps.MayEnd()) << "closed during the older's wait";
-    EXPECT_EQ(Said(story.steps.Clicked(kTyped)), "") << "Run again while the older goes";
-    EXPECT_EQ(Said(story.steps.OlderGone()), "start 192.168.0.10");
+    EXPECT_EQ(story.Click(), "") << "Run again while the older goes";
+    EXPECT_EQ(story.Said(story.steps.OlderGone()), "start 192.168.0.10");
     story.steps.Started(&newer, 3, 2500, "");
     EXPECT_EQ(story.watched.Processes(), (std::vector<void*>{&other, &newer}));
-    EXPECT_EQ(Said(story.steps.OlderGone()), "") << "an answer out of turn";
+    EXPECT_EQ(story.Said(story.steps.OlderGone()), "") << "an answer out of turn";
 }
 
 // While a Run is under way, a press checks nothing and a click does
