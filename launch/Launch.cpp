@@ -50,6 +50,27 @@ AsRead InCodePage(std::string_view path) {
     return {n > 0 && !replaced, size_t(std::max(n, 0))};
 }
 
+// The characters of a path the ANSI code page does not carry, each once, in
+// the order they come: what the player is to rename.
+std::vector<std::string> Uncarried(std::string_view path) {
+    std::vector<std::string> found;
+    if (GetACP() == CP_UTF8) return found;
+    const std::wstring wide = Widen(path);
+    for (size_t i = 0; i < wide.size();) {
+        const bool pair = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]);
+        const int length = pair ? 2 : 1;
+        BOOL replaced = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data() + i, length, nullptr, 0,
+                                          nullptr, &replaced);
+        if (n <= 0 || replaced) {
+            std::string character = Narrow(wide.substr(i, length));
+            if (std::find(found.begin(), found.end(), character) == found.end()) found.push_back(std::move(character));
+        }
+        i += length;
+    }
+    return found;
+}
+
 // A plain full path as the file calls take it: from MAX_PATH on, only in
 // its \\?\ form, which takes backslashes alone.
 std::wstring ForCalls(std::string_view plain) {
@@ -63,23 +84,26 @@ std::wstring ForCalls(std::string_view plain) {
 // Where a program named without a folder is taken from: this program's own
 // folder, then the system folders, then the absolute folders on PATH; never
 // the current folder, which the open dialog moves to wherever images lie.
-std::string FindProgram(const wchar_t* fileName, const Places& places) {
+// One folder at a time, so that one on a share that does not answer is the
+// one named.
+std::string FindProgram(const wchar_t* fileName, const Places& places, Asking* asking) {
     const std::string folders =
         places.ownFolder + ';' + Filled([](wchar_t* b, DWORD n) { return GetSystemDirectoryW(b, n); }) + ';' +
         Filled([](wchar_t* b, DWORD n) { return GetWindowsDirectoryW(b, n); }) + ';' +
         Filled([](wchar_t* b, DWORD n) { return GetEnvironmentVariableW(L"PATH", b, n); });
     // Only full folders: an empty or relative entry would mean the current
     // folder again.
-    std::string dirs;
     for (std::string_view dir : text::Split(std::string_view(folders), ';')) {
         if (!IsFullPath(dir)) continue;
-        if (!dirs.empty()) dirs += ';';
-        dirs += dir;
+        const Asked asked(asking, Question::About::Ps2client, dir);
+        const std::wstring searched = Widen(dir);
+        if (std::string found = Filled([&](wchar_t* b, DWORD n) {
+                return SearchPathW(searched.c_str(), fileName, nullptr, n, b, nullptr);
+            });
+            !found.empty())
+            return found;
     }
-    if (dirs.empty()) return {};
-    const std::wstring searched = Widen(dirs);
-    return Filled(
-        [&](wchar_t* b, DWORD n) { return SearchPathW(searched.c_str(), fileName, nullptr, n, b, nullptr); });
+    return {};
 }
 
 // The system's answers.
@@ -147,12 +171,17 @@ struct Sent {
     Problem problem = Problem::None;
 };
 
-Sent SentForm(std::string_view plain, const FileSystem& files) {
+Sent SentForm(std::string_view plain, const FileSystem& files, Asking* asking) {
     std::string longForm = HostPath(plain);
     const AsRead asLong = InCodePage(longForm);
     if (Carried(asLong)) return {std::move(longForm)};
     std::optional<std::string> shortPlain;
-    if (std::optional<std::string> shortName = files.ShortPathOf(plain)) shortPlain = PlainPath(*shortName);
+    std::optional<std::string> shortName;
+    {
+        const Asked asked(asking, Question::About::Image, plain);
+        shortName = files.ShortPathOf(plain);
+    }
+    if (shortName) shortPlain = PlainPath(*shortName);
     if (shortPlain) {
         std::string shortForm = HostPath(*shortPlain);
         const AsRead asShort = InCodePage(shortForm);
@@ -162,12 +191,18 @@ Sent SentForm(std::string_view plain, const FileSystem& files) {
     return {{}, asLong.intact ? Problem::PathTooLong : Problem::PathUnreadable};
 }
 
-// The image as it will be served, unless it can never be one: no file, an
-// empty one, or the archive it was downloaded in. The empty path names no
-// image at all, and goes as it is.
-Problem CheckImage(std::string_view file, const FileSystem& files) {
+// The image as it will be served, unless it can never be one: no file (a
+// path with a double quote never names one), an empty one, or the archive
+// it was downloaded in. The empty path names no image at all, and goes as
+// it is.
+Problem CheckImage(std::string_view file, const FileSystem& files, Asking* asking) {
     if (file.empty()) return Problem::None;
-    const FileSystem::Found image = files.Look(file);
+    if (!MayNameFile(file)) return Problem::ImageMissing;
+    FileSystem::Found image;
+    {
+        const Asked asked(asking, Question::About::Image, file);
+        image = files.Look(file);
+    }
     if (!image.file) return Problem::ImageMissing;
     if (image.size == 0) return Problem::ImageEmpty;
     if (image.head && IsArchive(*image.head)) return Problem::ImageIsArchive;
@@ -179,7 +214,7 @@ Problem CheckImage(std::string_view file, const FileSystem& files) {
 // load (a web page saved under its name). A plan with that folder, or with
 // the folders looked in, or with the file refused.
 Plan PlaceEmulator(const Places& places, std::string_view program, std::string_view image,
-                   const FileSystem& files) {
+                   const FileSystem& files, Asking* asking) {
     const std::string candidates[] = {places.startFolder, places.ownFolder, FolderOf(program), FolderOf(image)};
     Plan plan;
     plan.problem = Problem::NoEmulator;
@@ -189,7 +224,11 @@ Plan PlaceEmulator(const Places& places, std::string_view program, std::string_v
             continue;
         plan.searched.push_back(folder);
         std::string path = InFolder(folder, kEmulatorFile);
-        const FileSystem::Found elf = files.Look(path);
+        FileSystem::Found elf;
+        {
+            const Asked asked(asking, Question::About::Emulator, folder);
+            elf = files.Look(path);
+        }
         if (!elf.file) continue;
         plan.searched.clear();
         // One that cannot be read is left to ps2client.
@@ -225,25 +264,38 @@ const Places& ThisProgram() {
 }
 
 Plan Prepare(std::string_view typedAddress, std::string_view typedPath, const Places& places,
-             const FileSystem& files) {
+             const FileSystem& files, Asking* asking) {
     const Address address = CheckAddress(typedAddress);
     if (address.problem == AddressProblem::Empty) return Refused(Problem::NoAddress);
-    if (address.problem != AddressProblem::None) return Refused(Problem::AddressNotDottedDecimal);
+    if (address.problem != AddressProblem::None) {
+        Plan plan = Refused(Problem::AddressNotDottedDecimal);
+        plan.address = DropBlanks(typedAddress);
+        return plan;
+    }
 
     // ps2client may work in another folder than the one the launcher was
     // started in, so a relative path is made full against the latter.
-    const std::string full = MakeFull(places.startFolder, typedPath);
+    const std::string full = MakeFull(places.startFolder, TakePath(typedPath));
     const std::optional<std::string> image = PlainPath(full);
-    if (!image) return Refused(Problem::PathIsDevice);
+    if (!image) return Refused(Problem::PathIsDevice, full);
     // The first true thing first: a path that names no file is told so
     // before anything about its letters or its length.
-    if (Problem problem = CheckImage(*image, files); problem != Problem::None) return Refused(problem, *image);
-    const Sent sent = SentForm(*image, files);
-    if (sent.problem != Problem::None) return Refused(sent.problem);
+    if (Problem problem = CheckImage(*image, files, asking); problem != Problem::None)
+        return Refused(problem, *image);
+    const Sent sent = SentForm(*image, files, asking);
+    if (sent.problem != Problem::None) {
+        Plan plan = Refused(sent.problem, *image);
+        if (sent.problem == Problem::PathUnreadable) plan.unreadable = Uncarried(*image);
+        return plan;
+    }
 
-    std::string program = FindProgram(L"ps2client.exe", places);
-    if (program.empty()) return Refused(Problem::NoPs2client);
-    Plan plan = PlaceEmulator(places, program, *image, files);
+    std::string program = FindProgram(L"ps2client.exe", places, asking);
+    if (program.empty()) {
+        Plan plan = Refused(Problem::NoPs2client);
+        plan.folder = places.ownFolder;
+        return plan;
+    }
+    Plan plan = PlaceEmulator(places, program, *image, files, asking);
     if (plan.problem != Problem::None) return plan;
     plan.launch.program = std::move(program);
     plan.launch.commandLine = BuildCommandLine(address.text, sent.path);

@@ -3,6 +3,7 @@
 // carries, which short names exist — and the start itself.
 #pragma once
 
+#include "Asking.h"
 #include "Plan.h"
 
 #include <windows.h>
@@ -47,9 +48,12 @@ protected:
 const FileSystem& SystemFiles();
 
 // From the two fields as typed to what to start, or why not. It may wait
-// as long as the file system does: Run asks it off the window's thread.
+// as long as the file system does: Run asks it off the window's thread,
+// and asking, where given, keeps what it waits on (the image, or the
+// folder it looks for ps2client.exe or korvane.elf in) for the window to
+// name at the limit.
 Plan Prepare(std::string_view address, std::string_view path, const Places& places = ThisProgram(),
-             const FileSystem& files = SystemFiles());
+             const FileSystem& files = SystemFiles(), Asking* asking = nullptr);
 
 // A started ps2client: its process, for the watch to hold; or the
 // system's error code.

@@ -45,11 +45,14 @@ void Walk(std::vector<std::string_view>& parts, std::string_view path) {
 
 }  // namespace
 
+std::string_view DropBlanks(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 Address CheckAddress(std::string_view typed) {
-    size_t first = 0, last = typed.size();
-    while (first < last && IsSpace(typed[first])) ++first;
-    while (last > first && IsSpace(typed[last - 1])) --last;
-    std::string_view text = typed.substr(first, last - first);
+    const std::string_view text = DropBlanks(typed);
     Address result;
     if (text.empty()) {
         result.problem = AddressProblem::Empty;
@@ -75,6 +78,15 @@ Address CheckAddress(std::string_view typed) {
     result.problem = AddressProblem::NotDottedDecimal;
     return result;
 }
+
+std::string_view TakePath(std::string_view typed) {
+    auto dropped = [](char c) { return c == '"' || IsSpace(c); };
+    while (!typed.empty() && dropped(typed.front())) typed.remove_prefix(1);
+    while (!typed.empty() && dropped(typed.back())) typed.remove_suffix(1);
+    return typed;
+}
+
+bool MayNameFile(std::string_view path) { return path.find('"') == std::string_view::npos; }
 
 std::string QuoteArgument(std::string_view arg) {
     std::string out;

@@ -43,10 +43,23 @@ struct Address {
     AddressProblem problem = AddressProblem::None;
 };
 
-// Trims surrounding white space and reads the rest as four decimal numbers
+// text without the blanks (white space) around it.
+std::string_view DropBlanks(std::string_view text);
+
+// Drops the blanks around it and reads the rest as four decimal numbers
 // from 0 to 255 separated by dots; leading zeros are read as the player
 // means them and are not sent.
 Address CheckAddress(std::string_view typed);
+
+// The image path as players give it, taken as the file it names: the
+// double quotes Explorer's "Copy as path" puts around it, and blanks a
+// paste brings along, dropped from both ends. The field keeps what was
+// typed; the checks and any refusal go by this.
+std::string_view TakePath(std::string_view typed);
+
+// No Windows file or folder name holds a double quote: a path that still
+// holds one once taken names no file, whatever the file system says.
+bool MayNameFile(std::string_view path);
 
 // Encloses arg in double quotes so that the Windows argument rules read it
 // back unchanged: a literal quote is escaped, and backslashes are doubled

@@ -34,10 +34,14 @@ struct Launch {
     net::Ipv4 console{};  // the console's address
 };
 
+// What a refusal names, so that the player sees what was refused.
 struct Plan {
     Problem problem = Problem::None;
     Launch launch;                      // when there is no problem
-    std::string file;                   // the image or korvane.elf a refusal is about
+    std::string address;                // AddressNotDottedDecimal: as typed, blanks around it dropped
+    std::string file;                   // the image (as taken, made full) or korvane.elf a refusal is about
+    std::vector<std::string> unreadable;  // PathUnreadable: the characters the code page lacks
+    std::string folder;                 // NoPs2client: this program's, where it belongs
     std::vector<std::string> searched;  // NoEmulator: the folders looked in
 };
 

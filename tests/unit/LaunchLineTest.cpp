@@ -1,11 +1,14 @@
+#include "Asking.h"
 #include "LaunchLine.h"
 #include "Ps2clientRules.h"
 #include "WinArgv.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <span>
+#include <thread>
 #include <utility>
 
 using launch::AddressProblem;
@@ -299,6 +302,120 @@ TEST(FileSignatures, ArchivesAndPrograms) {
     }
 }
 
+// A path as players give it: pasted from Explorer's "Copy as path" in
+// double quotes, with blanks around it, or typed. What is left inside is
+// the player's, quotes and blanks included.
+TEST(TakePath, QuotesAndBlanksAroundItAreDropped) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(C:\Games\game.bin)", R"(C:\Games\game.bin)"},
+        {R"("C:\Games\game.bin")", R"(C:\Games\game.bin)"},
+        {R"(  "C:\Games\game.bin"  )", R"(C:\Games\game.bin)"},
+        {"\t\"C:\\Games\\game.bin\"\r\n", R"(C:\Games\game.bin)"},
+        {R"(" C:\Games\game.bin ")", R"(C:\Games\game.bin)"},
+        {R"( C:\Games\game.bin )", R"(C:\Games\game.bin)"},
+        {R"("C:\Games\game.bin)", R"(C:\Games\game.bin)"},  // the closing quote not copied
+        {R"(C:\Games\game.bin")", R"(C:\Games\game.bin)"},
+        {R"("""C:\Games\game.bin""")", R"(C:\Games\game.bin)"},
+        {R"("\\nas\games\game one.bin")", R"(\\nas\games\game one.bin)"},
+        {R"("..\games\x.bin")", R"(..\games\x.bin)"},
+        {"\"C:\\Игры\\образ.bin\"", "C:\\Игры\\образ.bin"},
+        // Inside, all stays: spaces, and quotes that name no file.
+        {R"("C:\My Games\game.bin")", R"(C:\My Games\game.bin)"},
+        {R"("C:\a.bin" "C:\b.bin")", R"(C:\a.bin" "C:\b.bin)"},
+        {R"(C:\a"b.bin)", R"(C:\a"b.bin)"},
+        // Nothing but quotes and blanks: no image at all.
+        {"", ""},
+        {R"("")", ""},
+        {R"( " " )", ""},
+    };
+    for (const auto& [typed, taken] : cases) {
+        SCOPED_TRACE(typed);
+        const std::string_view got = launch::TakePath(typed);
+        EXPECT_EQ(got, taken);
+        EXPECT_EQ(launch::TakePath(got), got) << "taken twice";
+    }
+}
+
+TEST(TakePath, APathWithAQuoteNamesNoFile) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"(C:\Games\game.bin)", true},
+        {"", true},
+        {R"(C:\My Games\it's.bin)", true},
+        {R"(C:\a"b.bin)", false},
+        {R"(C:\work\"C:\images\game.bin)", false},
+        {"\"", false},
+    };
+    for (const auto& [path, may] : cases) EXPECT_EQ(launch::MayNameFile(path), may) << path;
+    // A pasted path is the file it names, made full against the start
+    // folder only when it is relative.
+    EXPECT_EQ(launch::MakeFull(R"(C:\work)", launch::TakePath(R"( "C:\images\game.bin" )")), R"(C:\images\game.bin)");
+    EXPECT_EQ(launch::MakeFull(R"(C:\work)", launch::TakePath(R"("game.bin")")), R"(C:\work\game.bin)");
+}
+
+// What Run's checks wait on, read from another thread while they wait:
+// the question under way, and nothing once it is answered.
+TEST(Asking, TheQuestionUnderWayIsReadFromAnotherThread) {
+    using About = launch::Question::About;
+    launch::Asking asking;
+    EXPECT_EQ(asking.Now(), launch::Question{}) << "nothing asked yet";
+    const launch::Question asked[] = {
+        {About::Image, "\\\\nas\\games\\x.bin"},
+        {About::Ps2client, "\\\\nas\\tools"},
+        {About::Emulator, "C:\\Start"},
+    };
+    for (const launch::Question& question : asked) {
+        SCOPED_TRACE(question.path);
+        std::atomic<bool> release{false};
+        std::thread checks([&] {
+            const launch::Asked waiting(&asking, question.about, question.path);
+            while (!release) std::this_thread::yield();  // a share whose server sleeps
+        });
+        launch::Question seen;
+        for (int i = 0; i < 1000000 && !(seen == question); ++i) {
+            seen = asking.Now();
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(int(seen.about), int(question.about));
+        EXPECT_EQ(seen.path, question.path);
+        release = true;
+        checks.join();
+        EXPECT_EQ(int(asking.Now().about), int(About::Nothing)) << "answered";
+        EXPECT_EQ(asking.Now().path, "");
+    }
+    // No one keeping track: nothing noted.
+    { const launch::Asked untracked(nullptr, About::Image, "x"); }
+    EXPECT_EQ(int(asking.Now().about), int(About::Nothing));
+}
+
+// Read while questions come and go, each read is one of them whole, or
+// nothing.
+TEST(Asking, AReadIsNeverHalfAQuestion) {
+    using About = launch::Question::About;
+    launch::Asking asking;
+    std::vector<launch::Question> questions;
+    for (int i = 1; i <= 64; ++i)
+        questions.push_back({i % 2 ? About::Emulator : About::Image, std::string(i * 7, char('a' + i % 26))});
+    std::atomic<bool> done{false};
+    std::thread checks([&] {
+        for (int round = 0; round < 200; ++round)
+            for (const launch::Question& q : questions) const launch::Asked waiting(&asking, q.about, q.path);
+        done = true;
+    });
+    while (!done) {
+        const launch::Question seen = asking.Now();
+        if (seen.about == About::Nothing) {
+            ASSERT_EQ(seen.path, "");
+            continue;
+        }
+        const size_t i = seen.path.size() / 7;
+        ASSERT_TRUE(i >= 1 && i <= questions.size()) << seen.path;
+        ASSERT_EQ(int(seen.about), int(questions[i - 1].about)) << seen.path;
+        ASSERT_EQ(seen.path, questions[i - 1].path);
+    }
+    checks.join();
+    EXPECT_EQ(int(asking.Now().about), int(About::Nothing));
+}
+
 TEST(FolderOf, Cases) {
     const std::pair<const char*, const char*> cases[] = {
         {R"(C:\Games\x.bin)", R"(C:\Games)"}, {R"(C:\x.bin)", R"(C:\)"},
@@ -328,6 +445,24 @@ TEST(Edges, AddressTrimsEveryBlankAndNothingElse) {
         EXPECT_EQ(int(launch::CheckAddress(std::string(1, other) + "10.0.0.2").problem),
                   int(AddressProblem::NotDottedDecimal))
             << int(other);
+}
+
+TEST(Edges, PathTakesEveryBlankAndQuoteAndNothingElse) {
+    for (char dropped : {' ', '\t', '\n', '\r', '\v', '\f', '"'}) {
+        SCOPED_TRACE(int(dropped));
+        for (const std::string& typed : {std::string(1, dropped) + "C:\\x", "C:\\x" + std::string(1, dropped)})
+            EXPECT_EQ(launch::TakePath(typed), "C:\\x");
+        EXPECT_EQ(launch::TakePath(std::string(1, dropped)), "");
+        EXPECT_EQ(launch::DropBlanks(std::string(1, dropped) + "x" + std::string(1, dropped)),
+                  dropped == '"' ? "\"x\"" : "x");
+    }
+    for (char other : {'\x1F', '\x0E', '\x08', '\xA0', '\x7F', '\'', '.', '`'}) {
+        SCOPED_TRACE(int(other));
+        const std::string before = std::string(1, other) + "C:\\x", after = "C:\\x" + std::string(1, other);
+        EXPECT_EQ(launch::TakePath(before), before);
+        EXPECT_EQ(launch::TakePath(after), after);
+    }
+    EXPECT_EQ(launch::TakePath("\xC2\xA0" "C:\\x"), "\xC2\xA0" "C:\\x") << "a no-break space is a character";
 }
 
 TEST(Edges, PlainPathAtItsPrefixes) {
