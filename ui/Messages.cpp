@@ -19,6 +19,40 @@ std::string Range(const watch::Network& network) {
     return "от " + net::Dotted(first) + " до " + net::Dotted(last);
 }
 
+// What was typed, in quotes, on one line and short enough for a box: a
+// paste may bring a line break or a page of text.
+constexpr size_t kQuotedCharacters = 40;
+
+std::string Quoted(std::string_view typed) {
+    std::string out = "«";
+    size_t characters = 0;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(typed[i]);
+        if ((c & 0xC0) != 0x80 && characters++ == kQuotedCharacters) {
+            out += "…";
+            break;
+        }
+        out += c < 0x20 ? ' ' : char(c);
+    }
+    return out + "»";
+}
+
+// Characters as a list: «Ё», «ж» and the rest.
+constexpr size_t kNamedCharacters = 10;
+
+std::string Characters(const std::vector<std::string>& characters) {
+    std::string out;
+    for (size_t i = 0; i < characters.size() && i < kNamedCharacters; ++i)
+        out += (i ? ", «" : "«") + characters[i] + "»";
+    if (characters.size() > kNamedCharacters) out += " и другие";
+    return out;
+}
+
+const char kFromArchive[] = "\n\nЕсли вы запустили run-korvane.exe прямо из архива, сначала распакуйте архив и "
+                            "запускайте программу из распакованной папки.";
+
+const char kTryAgain[] = " Проверьте, что диск или сетевая папка доступны, и нажмите «Запустить» ещё раз.";
+
 }  // namespace
 
 std::string Refusal(const launch::Plan& plan) {
@@ -26,58 +60,89 @@ std::string Refusal(const launch::Plan& plan) {
     switch (plan.problem) {
     case Problem::None:
         return {};
-    case Problem::NoPs2client:
-        return "Не найден ps2client.exe: его нет ни рядом с run-korvane.exe, ни в системных папках, ни в "
-               "папках из PATH.\n\nПоложите ps2client.exe рядом с run-korvane.exe.";
+    case Problem::NoPs2client: {
+        std::string text = "Не найден файл ps2client.exe: его нет ни рядом с run-korvane.exe, ни в системных "
+                           "папках Windows, ни в папках из PATH.\n\nПоложите ps2client.exe рядом с "
+                           "run-korvane.exe";
+        text += plan.folder.empty() ? "." : ", в папку:\n" + plan.folder;
+        return text + kFromArchive;
+    }
     case Problem::NoAddress:
         return "Введите IP-адрес приставки.";
     case Problem::AddressNotDottedDecimal:
-        return "IP-адрес приставки — это четыре числа от 0 до 255, разделённые точками, например "
-               "192.168.0.10.";
+        return "Неверный IP-адрес приставки: " + Quoted(plan.address) +
+               ".\n\nIP-адрес — это четыре числа от 0 до 255, разделённые точками, например 192.168.0.10.";
     case Problem::PathIsDevice:
-        return "Путь к образу диска указывает на устройство, а не на файл: ps2client не сможет его "
-               "открыть.\n\nУкажите путь к файлу образа на диске или в сетевой папке, например "
-               "C:\\Games\\game.bin или \\\\server\\share\\game.bin.";
-    case Problem::PathUnreadable:
-        return "В пути к образу диска есть символы, которые ps2client не сможет прочитать, а короткого "
-               "имени у этого файла нет.\n\nПереименуйте файл или папку так, чтобы в пути были только "
-               "латинские буквы и цифры.";
+        return "Путь к образу диска указывает на устройство, а не на файл, и ps2client не сможет его "
+               "открыть:\n" +
+               plan.file +
+               "\n\nУкажите путь к файлу образа на диске или в сетевой папке, например C:\\Games\\game.bin "
+               "или \\\\server\\share\\game.bin.";
+    case Problem::PathUnreadable: {
+        std::string text = "В пути к образу диска есть символы, которые ps2client не сможет прочитать, а "
+                           "короткого имени у этого файла нет:\n" +
+                           plan.file + "\n\n";
+        if (!plan.unreadable.empty())
+            text += "Такие символы в этом пути: " + Characters(plan.unreadable) + ". ";
+        return text + "Переименуйте файл или папку так, чтобы их в пути не было: например, замените их "
+                      "латинскими буквами. Пробелы, цифры, дефисы, подчёркивания и скобки можно оставить.";
+    }
     case Problem::PathTooLong:
-        return "Путь к образу диска слишком длинный: ps2client передаёт приставке не больше " +
+        return "Путь к образу диска слишком длинный для ps2client:\n" + plan.file +
+               "\n\nps2client передаёт приставке не больше " +
                Count(launch::kMaxImagePathBytes, "байта", "байт", "байт") +
                " пути (обычно это столько же символов), а короткого имени, которое уложилось бы в этот "
-               "предел, у этого файла нет.\n\nПереместите образ в папку с более коротким путём.";
+               "предел, у этого файла нет. Переместите образ в папку с более коротким путём.";
     case Problem::ImageMissing:
-        return "Путь к образу диска не указывает на файл:\n" + plan.file +
-               "\n\nТакого файла нет, указана папка, а не файл, или сетевая папка недоступна. Убедитесь, "
-               "что путь указан верно, или выберите файл кнопкой «Открыть».";
+        return "Файл образа диска не найден:\n" + plan.file + "\n\n" +
+               (launch::MayNameFile(plan.file)
+                    ? "Возможно, в пути опечатка, указана папка вместо файла или недоступна сетевая папка."
+                    : "В пути есть двойная кавычка (\"), а в именах файлов и папок Windows её не бывает.") +
+               " Проверьте путь или выберите файл кнопкой «Открыть».";
     case Problem::ImageEmpty:
         return "Файл образа диска пуст (" + Count(0, "байт", "байта", "байт") + "):\n" + plan.file +
                "\n\nСкорее всего, он не докачался или не скопировался до конца. Скачайте или "
                "скопируйте образ заново.";
     case Problem::ImageIsArchive:
-        return "Выбран архив, а не образ диска:\n" + plan.file +
+        return "Указан архив, а не образ диска:\n" + plan.file +
                "\n\nРаспакуйте архив и выберите образ, который в нём лежит (.bin, .img, .iso или .cue).";
     case Problem::NoEmulator: {
-        std::string folders;
-        for (const std::string& folder : plan.searched) folders += "\n" + folder;
-        return "Не найден файл korvane.elf. ps2client отдаёт его приставке из папки, в которой "
-               "работает; положите korvane.elf рядом с run-korvane.exe.\n\nПрограмма искала его в "
-               "папках:" +
-               folders;
+        std::string text = "Не найден файл korvane.elf. Программа искала его в папках:";
+        for (const std::string& folder : plan.searched) text += "\n" + folder;
+        return text + "\n\nПоложите korvane.elf рядом с run-korvane.exe." + kFromArchive;
     }
     case Problem::EmulatorNotElf:
-        return "Файл korvane.elf повреждён: это не программа для приставки.\n" + plan.file +
-               "\n\nСкорее всего, он не докачался. Скачайте korvane.elf заново.";
+        return "Файл korvane.elf не является программой для приставки:\n" + plan.file +
+               "\n\nПод этим именем сохранён другой файл, например веб-страница. Скачайте эмулятор заново "
+               "и возьмите korvane.elf из его архива.";
     }
     return {};
 }
 
+std::string TooSlow(const launch::Question& unanswered, unsigned seconds) {
+    using About = launch::Question::About;
+    const std::string within = " не удалось проверить за " + Count(seconds, "секунду", "секунды", "секунд");
+    switch (unanswered.about) {
+    case About::Image:
+        return "Файл образа диска" + within + ":\n" + unanswered.path +
+               "\n\nНе отвечает диск или сетевая папка, где он лежит." + kTryAgain;
+    case About::Ps2client:
+    case About::Emulator:
+        return std::string("Папку, в которой программа ищет ") +
+               (unanswered.about == About::Ps2client ? "ps2client.exe" : "korvane.elf") + "," + within + ":\n" +
+               unanswered.path + "\n\nНе отвечает диск или сетевая папка, где она находится." + kTryAgain;
+    case About::Nothing:
+        break;
+    }
+    return "Файлы для запуска" + within +
+           ".\n\nСкорее всего, не отвечает диск или сетевая папка, где лежит образ диска, ps2client.exe или "
+           "korvane.elf." +
+           kTryAgain;
+}
+
 std::string TooSlow(std::string_view path, unsigned seconds) {
-    return "Путь к образу диска не удалось проверить за " + Count(seconds, "секунду", "секунды", "секунд") +
-           ":\n" + std::string(path) +
-           "\n\nСкорее всего, не отвечает сетевая папка или диск, где лежит образ или korvane.elf. "
-           "Убедитесь, что они доступны, и нажмите «Запустить» ещё раз.";
+    using About = launch::Question::About;
+    return TooSlow(launch::Question{path.empty() ? About::Nothing : About::Image, std::string(path)}, seconds);
 }
 
 std::string NotStarted(std::string_view reason) {
@@ -86,32 +151,33 @@ std::string NotStarted(std::string_view reason) {
 
 std::string NotReached(const watch::NotReached& ended, const std::optional<std::vector<watch::Network>>& networks) {
     const std::string address = net::Dotted(ended.console);
+    const char closed[] = " Программа закрыла ps2client.";
     std::string text;
     switch (ended.verdict) {
     case watch::Verdict::NobodyAnswered:
         text = "Приставка по адресу " + address + " не ответила за " +
-               Count(watch::kDeadlineMs / 1000, "секунду", "секунды", "секунд") +
-               ", и ps2client закрыт.\n\nУбедитесь, что приставка включена и подключена к сети, что "
-               "адрес указан верно и что компьютер и приставка в одной сети.";
+               Count(watch::kDeadlineMs / 1000, "секунду", "секунды", "секунд") + "." + closed +
+               "\n\nПроверьте, что приставка включена и подключена к той же сети, что и компьютер, и что на "
+               "ней запущен сетевой загрузчик. Адрес должен быть тот, который показывает загрузчик.";
         break;
     case watch::Verdict::NobodyThere:
-        text = "По адресу " + address + " в сети этого компьютера никто не отвечает, и ps2client "
-               "закрыт.\n\nСкорее всего, приставка выключена, не подключена к сети или получила другой "
-               "адрес. Включите приставку, запустите на ней сетевой загрузчик и проверьте адрес, "
-               "который он показывает.";
+        text = "По адресу " + address + " в сети этого компьютера никто не отвечает." + closed +
+               "\n\nСкорее всего, приставка выключена, не подключена к сети или получила другой адрес. "
+               "Включите приставку, запустите на ней сетевой загрузчик и проверьте адрес, который он "
+               "показывает.";
         break;
     default:
-        text = "По адресу " + address + " соединение отклонено, и ps2client закрыт.\n\nСкорее всего, "
-               "приставка включена, но сетевой загрузчик на ней не запущен, или этот адрес "
-               "принадлежит другому устройству. Запустите на приставке сетевой загрузчик и проверьте "
-               "адрес, который он показывает.";
+        text = "Устройство по адресу " + address + " отклонило соединение." + closed +
+               "\n\nСкорее всего, на приставке не запущен сетевой загрузчик или этот адрес принадлежит "
+               "другому устройству. Запустите на приставке сетевой загрузчик и проверьте адрес, который он "
+               "показывает.";
         break;
     }
     std::vector<watch::Network> named;
     if (!networks || !watch::NotHeldBy(*networks, ended.console, named)) return text;
     if (named.empty()) return text + "\n\nЭтот компьютер не подключён ни к одной сети.";
     text += "\n\nАдрес " + address + " не входит ни в одну сеть этого компьютера. ";
-    text += named.size() == 1 ? "В его сети адреса " : "В его сетях адреса ";
+    text += named.size() == 1 ? "Сеть этого компьютера: адреса " : "Сети этого компьютера: адреса ";
     for (size_t i = 0; i < named.size(); ++i) text += (i ? "; " : "") + Range(named[i]);
     return text + ".";
 }

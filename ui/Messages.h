@@ -4,6 +4,7 @@
 // UTF-8; a number and its unit are joined by a no-break space.
 #pragma once
 
+#include "Asking.h"
 #include "Judge.h"
 #include "Plan.h"
 #include "Watchlist.h"
@@ -18,7 +19,11 @@ namespace ui {
 // Why Run starts nothing; empty for a plan without a problem.
 std::string Refusal(const launch::Plan& plan);
 
-// Run's checks not done in time, for the image path as typed.
+// Run's checks not done in seconds, naming what did not answer.
+std::string TooSlow(const launch::Question& unanswered, unsigned seconds);
+
+// The same where only the image path is known, taken as what did not
+// answer (none where it is empty).
 std::string TooSlow(std::string_view path, unsigned seconds);
 
 // ps2client could not be started, with the system's reason.

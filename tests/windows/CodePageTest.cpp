@@ -8,7 +8,7 @@ namespace {
 
 const std::wstring kUnreadable =
     L"В пути к образу диска есть символы, которые ps2client не сможет прочитать, "
-    L"а короткого имени у этого файла нет.";
+    L"а короткого имени у этого файла нет:\n";
 
 // A file under a Cyrillic folder in the sandbox, holding its own name.
 std::wstring ImageIn(const Sandbox& box, const std::wstring& folder, const std::wstring& name) {
@@ -16,7 +16,7 @@ std::wstring ImageIn(const Sandbox& box, const std::wstring& folder, const std::
     return MakeImage(path, Utf8(path));
 }
 
-const std::wstring kNoFile = L"Путь к образу диска не указывает на файл:\n";
+const std::wstring kNoFile = L"Файл образа диска не найден:\n";
 
 void ExpectRefused(Launcher& app, const Sandbox& box, const std::wstring& path, const std::wstring& said) {
     ASSERT_TRUE(Type(app.PathEdit(), path));
@@ -55,7 +55,8 @@ TEST_F(Cp1251, CharactersOutsideTheCodePageAreRefused) {
     const std::wstring share = MakeShare(L"korvane-cp1251", L"spiele");
     MakeImage(share + L"\\Überlauf.bin");
     Launcher app(box.Launcher());
-    ExpectRefused(app, box, L"\\\\korvane-cp1251\\spiele\\Überlauf.bin", kUnreadable);
+    ExpectRefused(app, box, L"\\\\korvane-cp1251\\spiele\\Überlauf.bin",
+                  kUnreadable + L"\\\\korvane-cp1251\\spiele\\Überlauf.bin\n\nТакие символы в этом пути: «Ü». ");
     ExpectRefused(app, box, L"C:\\Spiele\\Überlauf.bin", kNoFile + L"C:\\Spiele\\Überlauf.bin\n");
 }
 

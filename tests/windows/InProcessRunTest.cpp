@@ -261,7 +261,7 @@ TEST(InProcessRun, ACheckThatWaitsNeitherFreezesTheWindowNorStartsLate) {
     CloseHandle(helper);
 
     EXPECT_LT(watcher.slowest, 1000u) << "the window did not answer for " << watcher.slowest << " ms";
-    EXPECT_EQ(watcher.told.rfind(L"Путь к образу диска не удалось проверить за 10\u00A0секунд:\n" + text::Widen(files.path), 0), 0u)
+    EXPECT_EQ(watcher.told.rfind(L"Файл образа диска не удалось проверить за 10\u00A0секунд:\n" + text::Widen(files.path), 0), 0u)
         << Narrow(watcher.told);
     EXPECT_GE(watcher.toldAt, 10000u) << "told before the limit";
     EXPECT_LT(watcher.toldAt, 13000u) << "told long after the limit";

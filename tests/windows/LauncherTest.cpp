@@ -225,21 +225,22 @@ TEST_F(LauncherTest, RefusedAddressesStartNothing) {
     Sandbox box(L"address");
     Launcher app(box.Launcher());
     const std::wstring kForm =
-        L"IP-адрес приставки — это четыре числа от 0 до 255, разделённые точками, например 192.168.0.10.";
+        L".\n\nIP-адрес — это четыре числа от 0 до 255, разделённые точками, например 192.168.0.10.";
+    const std::wstring kWrong = L"Неверный IP-адрес приставки: ";
     const struct {
         std::wstring typed;
         std::wstring message;
     } cases[] = {
         {L"", L"Введите IP-адрес приставки."},
         {L"   ", L"Введите IP-адрес приставки."},
-        {L"192.168.0.1O", kForm},   // ps2client would crash looking it up
-        {L"192.168.0.256", kForm},
-        {L"127.1", kForm},          // ps2client would take it for 127.0.0.1
-        {L"ps2.local", kForm},
-        {L"fe80::1", kForm},
-        {L"192.168.0.10 -h 10.0.0.1", kForm},
-        {L"192.168.0.10\"", kForm},
-        {L"приставка", kForm},
+        {L"192.168.0.1O", kWrong + L"«192.168.0.1O»" + kForm},   // ps2client would crash looking it up
+        {L"192.168.0.256", kWrong + L"«192.168.0.256»" + kForm},
+        {L"127.1", kWrong + L"«127.1»" + kForm},          // ps2client would take it for 127.0.0.1
+        {L"ps2.local", kWrong + L"«ps2.local»" + kForm},
+        {L"fe80::1", kWrong + L"«fe80::1»" + kForm},
+        {L"192.168.0.10 -h 10.0.0.1", kWrong + L"«192.168.0.10 -h 10.0.0.1»" + kForm},
+        {L"192.168.0.10\"", kWrong + L"«192.168.0.10\"»" + kForm},
+        {L"приставка", kWrong + L"«приставка»" + kForm},
     };
     ASSERT_TRUE(Type(app.PathEdit(), L"C:\\x.bin"));
     for (const auto& c : cases) {

@@ -62,7 +62,7 @@ TEST_F(PathTest, LongPathGoesByItsShortNameOrIsRefused) {
     HWND message = app.WaitMessageBox();
     ASSERT_TRUE(message);
     std::wstring text = MessageText(message);
-    EXPECT_EQ(text.rfind(L"Путь к образу диска не указывает на файл:\n" + missing + L"\n", 0), 0u) << Utf8(text);
+    EXPECT_EQ(text.rfind(L"Файл образа диска не найден:\n" + missing + L"\n", 0), 0u) << Utf8(text);
     Dismiss(message);
     Linger(500);
     EXPECT_EQ(box.Calls().size(), 1u) << "the refused path started nothing";
@@ -93,6 +93,7 @@ TEST_F(PathTest, ConsoleReadsImagesByEveryFullPathForm) {
         {L"\\\\?\\UNC\\" + server + L"\\games\\game one.bin", shared, L"\\" + unc + L"\\game one.bin"},
         {L"\\\\?\\" + image, local, image},
         {L"\\\\.\\" + image, local, image},
+        {L" \"" + image + L"\" ", local, image},  // pasted from Explorer's "Copy as path", blanks and all
     };
     // One launcher for all: each Run goes by the path typed for it alone.
     Launcher app(box.Launcher());

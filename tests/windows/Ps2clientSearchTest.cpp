@@ -17,7 +17,7 @@ TEST_F(Ps2clientSearch, MissingPs2clientIsReported) {
     Click(app.Button(kRun));
     HWND message = app.WaitMessageBox();
     ASSERT_TRUE(message);
-    EXPECT_EQ(MessageText(message).rfind(L"Не найден ps2client.exe: его нет", 0), 0u) << Utf8(MessageText(message));
+    EXPECT_EQ(MessageText(message).rfind(L"Не найден файл ps2client.exe: его нет", 0), 0u) << Utf8(MessageText(message));
     EXPECT_NE(MessageText(message).find(L"PATH"), std::wstring::npos) << "says where it looked";
     Dismiss(message);
     EXPECT_TRUE(app.Running());
@@ -37,7 +37,7 @@ TEST_F(Ps2clientSearch, Ps2clientIsNeverTakenFromTheCurrentFolder) {
     Click(app.Button(kRun));
     HWND message = app.WaitMessageBox();
     ASSERT_TRUE(message);
-    EXPECT_EQ(MessageText(message).rfind(L"Не найден ps2client.exe: его нет", 0), 0u);
+    EXPECT_EQ(MessageText(message).rfind(L"Не найден файл ps2client.exe: его нет", 0), 0u);
     Dismiss(message);
     Linger(500);
     EXPECT_EQ(GetFileAttributesW((images + L"\\calls").c_str()), INVALID_FILE_ATTRIBUTES)
@@ -81,7 +81,7 @@ TEST_F(Ps2clientSearch, Ps2clientOnPathIsFoundOnlyByAbsoluteEntries) {
             } else {
                 HWND message = app.WaitMessageBox();
                 ASSERT_TRUE(message);
-                EXPECT_EQ(MessageText(message).rfind(L"Не найден ps2client.exe: его нет", 0), 0u);
+                EXPECT_EQ(MessageText(message).rfind(L"Не найден файл ps2client.exe: его нет", 0), 0u);
                 Dismiss(message);
             }
             Linger(300);

@@ -43,9 +43,9 @@ TEST_F(Robustness, BadInputGivesTheExactArgvOrAMessage) {
     // run the longer).
     const std::wstring longAddress(300, L'7'), hugeAddress = L"192.168.0.10" + std::wstring(40000, L'x');
     const std::wstring hugePath = L"C:\\" + std::wstring(40000, L'x') + L".bin";
-    const std::wstring kNotAnAddress = L"IP-адрес приставки — это четыре числа";
-    const std::wstring kNoFile = L"Путь к образу диска не указывает на файл:\n",
-                       kEmpty = L"Файл образа диска пуст (0\u00A0байт):\n", kArchive = L"Выбран архив, а не образ диска:\n";
+    const std::wstring kNotAnAddress = L"Неверный IP-адрес приставки: «";
+    const std::wstring kNoFile = L"Файл образа диска не найден:\n",
+                       kEmpty = L"Файл образа диска пуст (0\u00A0байт):\n", kArchive = L"Указан архив, а не образ диска:\n";
     const struct {
         std::wstring address, path;
         std::wstring message;  // empty: started, with the exact argv

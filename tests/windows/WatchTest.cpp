@@ -200,14 +200,14 @@ TEST_F(Watch, EachConsoleIsJudgedOnItsOwnAndToldOneAtATime) {
     const std::wstring kOffNetwork = L"не входит ни в одну сеть этого компьютера",
                        kNoNetwork = L"Этот компьютер не подключён ни к одной сети.";
     auto unanswered = [](const std::wstring& address) {
-        return L"Приставка по адресу " + address + L" не ответила за 15\u00A0секунд, и ps2client закрыт.";
+        return L"Приставка по адресу " + address + L" не ответила за 15\u00A0секунд. Программа закрыла ps2client.";
     };
     // Refused where the system shows it (Wine 10 keeps a closed row); under
     // Wine 8 a refusal leaves no row, and the served ps2client holds the
     // message port, so no sign of it shows: not answered at the deadline,
     // no cause named.
     auto refused = [&](const std::wstring& address) {
-        return std::vector<std::wstring>{L"По адресу " + address + L" соединение отклонено, и ps2client закрыт.",
+        return std::vector<std::wstring>{L"Устройство по адресу " + address + L" отклонило соединение. Программа закрыла ps2client.",
                                          unanswered(address)};
     };
     struct Case {
@@ -478,7 +478,7 @@ TEST_F(Network, RefusedIsToldWithinTwoSeconds) {
     const DWORD after = SinceStart(call);
     printf("refused: told %lu ms after ps2client's start\n", after);
     EXPECT_LT(after, Paced(2000)) << "told " << after << " ms after ps2client's start";
-    EXPECT_EQ(MessageText(box).rfind(L"По адресу 127.0.0.3 соединение отклонено, и ps2client закрыт.", 0), 0u)
+    EXPECT_EQ(MessageText(box).rfind(L"Устройство по адресу 127.0.0.3 отклонило соединение. Программа закрыла ps2client.", 0), 0u)
         << Said(box);
     EXPECT_TRUE(EndsWithin(call.pid, Paced(2000)));
 }
@@ -494,7 +494,7 @@ TEST_F(Network, NobodyAtAnAddressOfThePcsNetworkIsToldAsSuch) {
     EXPECT_LT(after, 3000 + Paced(1000)) << "told " << after << " ms after ps2client's start";
     const std::wstring text = MessageText(box);
     EXPECT_EQ(text.rfind(L"По адресу 10.77.0.77 в сети этого компьютера никто не отвечает", 0), 0u) << Said(box);
-    EXPECT_EQ(text.find(L"отклонено"), std::wstring::npos) << Said(box);
+    EXPECT_EQ(text.find(L"отклонило"), std::wstring::npos) << Said(box);
     EXPECT_EQ(text.find(L"не входит ни в одну сеть"), std::wstring::npos) << "the address is on the PC's network";
     EXPECT_TRUE(EndsWithin(call.pid, Paced(2000)));
 }

@@ -83,7 +83,7 @@ TEST_P(WorkingFolder, ConsoleGetsTheEmulatorAndTheImage) {
         ASSERT_TRUE(message);
         std::wstring text = MessageText(message);
         if (layout.broken) {
-            EXPECT_EQ(text.rfind(L"Файл korvane.elf повреждён: это не программа для приставки.\n" + expectedFolder +
+            EXPECT_EQ(text.rfind(L"Файл korvane.elf не является программой для приставки:\n" + expectedFolder +
                                      L"\\korvane.elf\n",
                                  0),
                       0u)
