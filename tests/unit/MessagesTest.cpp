@@ -204,7 +204,7 @@ TEST(Messages, NotReachedByCauseAndThePcsNetworks) {
             const std::string text = ui::NotReached(ended, networks);
             Plain(text);
             EXPECT_EQ(text.rfind(v.opens + " Программа закрыла ps2client.\n\n", 0), 0u) << text;
-            EXPECT_NE(text.find("сетевой загрузчик"), std::string::npos) << text;
+            EXPECT_NE(text.find("сетевой загрузчик ps2link"), std::string::npos) << "names what to start: " << text;
             EXPECT_EQ(text.find(offNetwork), std::string::npos) << text;
         }
         // Off the PC's networks: named as the addresses they hold.
