@@ -140,11 +140,6 @@ std::string TooSlow(const launch::Question& unanswered, unsigned seconds) {
            kTryAgain;
 }
 
-std::string TooSlow(std::string_view path, unsigned seconds) {
-    using About = launch::Question::About;
-    return TooSlow(launch::Question{path.empty() ? About::Nothing : About::Image, std::string(path)}, seconds);
-}
-
 std::string NotStarted(std::string_view reason) {
     return "Не удалось запустить ps2client.exe:\n" + std::string(reason);
 }

@@ -22,10 +22,6 @@ std::string Refusal(const launch::Plan& plan);
 // Run's checks not done in seconds, naming what did not answer.
 std::string TooSlow(const launch::Question& unanswered, unsigned seconds);
 
-// The same where only the image path is known, taken as what did not
-// answer (none where it is empty).
-std::string TooSlow(std::string_view path, unsigned seconds);
-
 // ps2client could not be started, with the system's reason.
 std::string NotStarted(std::string_view reason);
 

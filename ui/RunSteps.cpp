@@ -42,9 +42,9 @@ Next RunSteps::Checked(std::uint32_t check, const launch::Plan& plan) {
     return Next::Wait;
 }
 
-Next RunSteps::CheckLate() {
+Next RunSteps::CheckLate(const launch::Question& unanswered) {
     if (stage_ != Stage::Checking) return Next::Wait;
-    word_ = TooSlow(fields_.path, kCheckLimitMs / 1000);
+    word_ = TooSlow(unanswered, kCheckLimitMs / 1000);
     return Over();
 }
 

@@ -6,6 +6,7 @@
 // natively as stories.
 #pragma once
 
+#include "Asking.h"
 #include "Plan.h"
 #include "Watchlist.h"
 
@@ -58,8 +59,9 @@ public:
 
     // The answers.
     Next Checked(std::uint32_t check, const launch::Plan& plan);
-    // kCheckLimitMs since the click, and the checks have not answered.
-    Next CheckLate();
+    // kCheckLimitMs since the click, and the checks have not answered;
+    // unanswered: what they were asking then.
+    Next CheckLate(const launch::Question& unanswered);
     Next OlderGone();
     // process: what the start started (null where it failed: failure, the
     // system's reason), its id and when.

@@ -75,12 +75,15 @@ const tk::TFormDesc kForm1{
 struct Check final : tk::TWork {
     Check(TForm1& form, std::uint32_t check, ui::Fields fields, const launch::FileSystem& files)
         : form(form), check(check), fields(std::move(fields)), files(files) {}
-    void Execute() override { plan = launch::Prepare(fields.address, fields.path, launch::ThisProgram(), files); }
-    void Answer() override { form.RunChecked(check, plan); }
+    void Execute() override {
+        plan = launch::Prepare(fields.address, fields.path, launch::ThisProgram(), files, &asking);
+    }
+    void Answer() override { form.RunChecked(check, plan, &asking); }
     TForm1& form;
     const std::uint32_t check;
     const ui::Fields fields;
     const launch::FileSystem& files;
+    launch::Asking asking;
     launch::Plan plan;
 };
 
@@ -155,9 +158,15 @@ void TForm1::btnRunPress(tk::TObject*) {
 // they last does nothing.
 void TForm1::btnRunClick(tk::TObject*) { Step(steps_.Clicked(Typed())); }
 
-void TForm1::RunChecked(std::uint32_t check, const launch::Plan& plan) { Step(steps_.Checked(check, plan)); }
+void TForm1::RunChecked(std::uint32_t check, const launch::Plan& plan, const launch::Asking* asked) {
+    if (asking_ == asked) asking_ = nullptr;
+    Step(steps_.Checked(check, plan));
+}
 
-void TForm1::tmrCheckLimitTimer(tk::TObject*) { Step(steps_.CheckLate()); }
+// The checks awaited are the last begun: none begins while Run waits.
+void TForm1::tmrCheckLimitTimer(tk::TObject*) {
+    Step(steps_.CheckLate(asking_ ? asking_->Now() : launch::Question{}));
+}
 
 void TForm1::RunOlderGone() { Step(steps_.OlderGone()); }
 
@@ -172,9 +181,12 @@ void TForm1::Step(ui::Next next) {
     switch (next) {
     case ui::Next::Wait:
         break;
-    case ui::Next::Check:
-        tk::BeginAside(new Check(*this, steps_.CheckAsked().check, steps_.CheckAsked().fields, *Files), *this);
+    case ui::Next::Check: {
+        auto* check = new Check(*this, steps_.CheckAsked().check, steps_.CheckAsked().fields, *Files);
+        asking_ = &check->asking;
+        tk::BeginAside(check, *this);
         break;
+    }
     case ui::Next::EndOlder:
         tk::BeginAside(new EndOlder(*this, steps_.TakeOlder(), EndPs2clients), *this);
         break;

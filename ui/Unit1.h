@@ -51,7 +51,8 @@ public:
     void FormClose(tk::TObject* Sender, tk::TCloseAction& Action);
 
     // Run's answers from its work aside, on the window's thread.
-    void RunChecked(std::uint32_t check, const launch::Plan& plan);
+    // asked: what those checks noted while they asked.
+    void RunChecked(std::uint32_t check, const launch::Plan& plan, const launch::Asking* asked);
     void RunOlderGone();
     void RunStarted(launch::Started started, std::uint64_t startedMs);
     bool RunUnderWay() const { return steps_.UnderWay(); }
@@ -69,6 +70,9 @@ private:
 
     watch::Children children_;  // the ps2clients Run started
     ui::RunSteps steps_{children_.List(), children_};
+    // What the checks last begun are asking, till they answer: the limit
+    // reads it on the window's thread, where their answer frees it.
+    const launch::Asking* asking_ = nullptr;
     bool telling_ = false;  // a box of the launcher's is up
     bool closed_ = false;   // closed while work was left: hidden
 };

@@ -172,8 +172,6 @@ TEST(Messages, ChecksTooSlowNameWhatDidNotAnswer) {
     }
     EXPECT_NE(ui::TooSlow(launch::Question{About::Image, "x"}, 1).find("1" + kNbsp + "секунду"), std::string::npos);
     // Where only the image path is known.
-    EXPECT_EQ(ui::TooSlow("\\\\nas\\games\\x.bin", 10), ui::TooSlow(cases[0].unanswered, 10));
-    EXPECT_EQ(ui::TooSlow("", 10), ui::TooSlow(launch::Question{}, 10));
 }
 
 TEST(Messages, AStartThatFailed) {

@@ -166,18 +166,20 @@ TEST(RunSteps, ChecksLateAreARefusalAndTheirLateAnswerChangesNothing) {
     Story story;
     EXPECT_EQ(story.Click(), "check 1");
     EXPECT_FALSE(story.steps.MayEnd()) << "closed during the checks";
-    EXPECT_EQ(story.Said(story.steps.CheckLate()), "");
+    const launch::Question unanswered{launch::Question::About::Emulator, "\\\\nas\\tools"};
+    EXPECT_EQ(story.Said(story.steps.CheckLate(unanswered)), "");
     EXPECT_FALSE(story.steps.UnderWay());
     ASSERT_TRUE(story.steps.HasWord());
     EXPECT_FALSE(story.steps.MayEnd()) << "its word untold";
     const std::string word = *story.steps.TakeWord();
     EXPECT_NE(word.find("не удалось проверить за 10\u00A0секунд"), std::string::npos) << word;
-    EXPECT_NE(word.find(kTyped.path), std::string::npos) << word;
+    EXPECT_NE(word.find(":\n" + unanswered.path + "\n"), std::string::npos) << "names what did not answer: " << word;
+    EXPECT_EQ(word.find(kTyped.path), std::string::npos) << "the image, which did answer: " << word;
     EXPECT_FALSE(story.steps.HasWord()) << "taken once";
     EXPECT_TRUE(story.steps.MayEnd());
     EXPECT_EQ(story.Checked(1), "");
     EXPECT_FALSE(story.steps.HasWord());
-    EXPECT_EQ(story.Said(story.steps.CheckLate()), "") << "a limit with no checks under way";
+    EXPECT_EQ(story.Said(story.steps.CheckLate(unanswered)), "") << "a limit with no checks under way";
     EXPECT_FALSE(story.steps.HasWord());
     EXPECT_EQ(story.Click(), "check 2") << "the next Run";
 }
