@@ -24,4 +24,13 @@ std::string Count(unsigned long n, std::string_view one, std::string_view few, s
     return text += many;
 }
 
+std::string Join(std::initializer_list<std::string_view> pieces) {
+    size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view piece : pieces) text += piece;
+    return text;
+}
+
 }  // namespace text

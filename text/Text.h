@@ -2,6 +2,7 @@
 // numbers as the user reads them, and lists split at a separator.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ inline std::string Decimal(unsigned long value) {
 // one (1, 21, 101: секунда), few (2 to 4, 22 to 24: секунды) or many (5 to
 // 20, 25 to 30, 11 to 14 in any hundred: секунд).
 std::string Count(unsigned long n, std::string_view one, std::string_view few, std::string_view many);
+
+// The pieces one after another, in one string: a box's text is built of
+// many, and one call for all of them is far less code than a sum.
+std::string Join(std::initializer_list<std::string_view> pieces);
 
 // The pieces between separators; empty pieces included.
 template <class C>

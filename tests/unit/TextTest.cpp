@@ -52,4 +52,12 @@ TEST(Count, RussianFormsAtTheirEdges) {
     for (const auto& [n, said] : cases) EXPECT_EQ(text::Count(n, "секунда", "секунды", "секунд"), said) << n;
 }
 
+TEST(Join, ThePiecesInTheirOrder) {
+    EXPECT_EQ(text::Join({}), "");
+    EXPECT_EQ(text::Join({"", ""}), "");
+    const std::string long_(100, 'x');  // past the short-string room
+    EXPECT_EQ(text::Join({"Файл:\n", "", long_, std::string_view("ab\0c", 4), "."}),
+              "Файл:\n" + long_ + std::string("ab\0c", 4) + ".");
+}
+
 }  // namespace
