@@ -227,8 +227,10 @@ void TForm1::EndIfDone() {
     if (closed_ && !telling_ && steps_.MayEnd()) Close();
 }
 
+// A close while one of its boxes is up (sent by another program: the
+// window is disabled under it) waits for the player to read it.
 void TForm1::FormClose(tk::TObject*, tk::TCloseAction& Action) {
-    closed_ = !steps_.MayEnd();
+    closed_ = telling_ || !steps_.MayEnd();
     Action = closed_ ? tk::TCloseAction::caHide : tk::TCloseAction::caFree;
 }
 

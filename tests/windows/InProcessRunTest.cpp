@@ -748,4 +748,36 @@ TEST(InProcessRun, AClickPostedUnderTheLaunchersBoxDoesNothing) {
     PumpUntil([] { return false; }, 500);
 }
 
+// A close posted while the launcher's box is up (by another program: the
+// window is disabled under it) takes neither the box nor the program
+// before the player has read it; once it is dismissed, the close goes on.
+TEST(InProcessRun, ACloseUnderTheLaunchersBoxWaitsForIt) {
+    TForm1 form;
+    ASSERT_FALSE(form.CreateWnd());
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    form.edIP->SetText("");  // a refusal: the box
+    form.btnRunClick(form.btnRun);
+    bool boxStayed = false, windowStayed = false;
+    WithHelper(
+        [&] {
+            HWND box = nullptr;
+            Eventually([&] {
+                const auto shown = Dialogs();
+                if (shown.size() == 1) box = shown[0].window;
+                return box != nullptr;
+            }, 10000);
+            if (!box) return;
+            PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+            Sleep(500);
+            boxStayed = IsWindowVisible(box);
+            windowStayed = IsWindow(form.Handle());
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            Eventually([&] { return !form.Handle(); }, 5000);
+        },
+        20000);
+    EXPECT_TRUE(boxStayed) << "the box went with the close, unread";
+    EXPECT_TRUE(windowStayed);
+    EXPECT_FALSE(form.Handle()) << "the close did not go on once the box was dismissed";
+}
+
 }  // namespace

@@ -932,13 +932,21 @@ void Session::JudgeBox(const Seen& seen) {
     }
     const std::string name = ConsoleName(Utf8(about->address));
     if (about->kind == Kind::Serves) return Fail("a box about a console that serves, " + name + ": " + Utf8(seen.text));
+    // One verdict: its own kind's, or not answered, which names no cause:
+    // the launcher names one only where the system showed it (under Wine 8
+    // a refusal leaves no sign while another ps2client holds the message
+    // port).
+    const KindWords* said = nullptr;
     for (const KindWords& k : kKinds) {
-        if (!k.word) continue;
-        const bool says = seen.text.find(k.word) != std::wstring::npos;
-        if (says != (&k == &Words(about->kind)))
-            Fail("a box about " + name + (says ? " says " : " lacks ") + Utf8(k.word) + ": " + Utf8(seen.text));
+        if (!k.word || seen.text.find(k.word) == std::wstring::npos) continue;
+        if (said) return Fail("a box about " + name + " with two verdicts: " + Utf8(seen.text));
+        said = &k;
     }
-    if (about->kind == Kind::Silent) {
+    const KindWords& unanswered = Words(Kind::Silent);
+    if (!said) return Fail("a box about " + name + " with no verdict: " + Utf8(seen.text));
+    if (said != &Words(about->kind) && said != &unanswered)
+        return Fail("a box about " + name + " says " + Utf8(said->word) + ": " + Utf8(seen.text));
+    if (said == &unanswered) {
         // Not answered within 15 s is said of a ps2client started that long ago.
         std::lock_guard<std::mutex> lock(mutex_);
         const bool due = std::any_of(calls_.begin(), calls_.end(), [&](const auto& c) {
