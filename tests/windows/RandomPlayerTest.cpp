@@ -11,7 +11,7 @@
 // A session is made from its seed alone; a failed one prints its seed and
 // its actions. KORVANE_PLAYER_SEED=N replays one, KORVANE_PLAYER_SESSIONS=N
 // runs N (seeds from KORVANE_PLAYER_FIRST, 1 unless told); unless told,
-// the first four short ones (no silent console) run. KORVANE_PLAYER_VERBOSE=1
+// the first four short ones (see Short) run. KORVANE_PLAYER_VERBOSE=1
 // prints every session's actions.
 //
 // It runs in the network lane only (tests/wine/network-lane.sh): there
@@ -196,8 +196,12 @@ Plan MakePlan(unsigned long long seed) {
     return plan;
 }
 
-bool HasSilent(const Plan& plan) {
-    return std::find(plan.consoles.begin(), plan.consoles.end(), Kind::Silent) != plan.consoles.end();
+// Over in seconds: no console that stays silent, and at most one that does
+// not serve (two such, and the second's ps2client may find the message
+// port the first's, so that only the deadline tells it).
+bool Short(const Plan& plan) {
+    const auto unserved = std::count_if(plan.consoles.begin(), plan.consoles.end(), [](Kind k) { return k != Kind::Serves; });
+    return unserved <= 1 && std::find(plan.consoles.begin(), plan.consoles.end(), Kind::Silent) == plan.consoles.end();
 }
 
 // ---- Reading the system and the launcher's windows without waiting on it.
@@ -1143,7 +1147,7 @@ std::vector<unsigned long long> Seeds() {
         return seeds;
     }
     for (unsigned long long s = first; seeds.size() < 4; ++s)
-        if (!HasSilent(MakePlan(s))) seeds.push_back(s);
+        if (Short(MakePlan(s))) seeds.push_back(s);
     return seeds;
 }
 
