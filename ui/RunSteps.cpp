@@ -8,8 +8,7 @@ namespace ui {
 
 // A check of its own, the table noted first: ps2client has not started.
 Next RunSteps::Check(const Fields& fields) {
-    asked_ = {++lastCheck_, fields};
-    press_ = Press{asked_.check, fields, platform_.NowMs(), platform_.NoteTable(), std::nullopt};
+    press_ = Press{++lastCheck_, fields, platform_.NowMs(), platform_.NoteTable(), std::nullopt};
     return Next::Check;
 }
 
@@ -32,13 +31,13 @@ Next RunSteps::Clicked(const Fields& fields) {
     check_ = press.check;
     fields_ = std::move(press.fields);
     note_ = std::move(press.note);
-    if (press.plan) return Go(*press.plan);
+    if (press.plan) return Go(std::move(*press.plan));
     return next;
 }
 
-Next RunSteps::Checked(std::uint32_t check, const launch::Plan& plan) {
-    if (stage_ == Stage::Checking && check == check_) return Go(plan);
-    if (press_ && press_->check == check) press_->plan = plan;
+Next RunSteps::Checked(std::uint32_t check, launch::Plan&& plan) {
+    if (stage_ == Stage::Checking && check == check_) return Go(std::move(plan));
+    if (press_ && press_->check == check) press_->plan = std::move(plan);
     return Next::Wait;
 }
 
@@ -49,13 +48,14 @@ Next RunSteps::CheckLate(const launch::Question& unanswered) {
 }
 
 // Checked and fit to start: the older ones for the console first.
-Next RunSteps::Go(const launch::Plan& plan) {
+Next RunSteps::Go(launch::Plan&& plan) {
     if (plan.problem != launch::Problem::None) {
         word_ = Refusal(plan);
         return Over();
     }
-    launch_ = plan.launch;
-    older_ = watched_.TakeFor(launch_.console);
+    launch_ = std::move(plan.launch);
+    console_ = launch_.console;
+    older_ = watched_.TakeFor(console_);
     if (older_.empty()) return OlderGone();
     stage_ = Stage::EndingOlder;
     return Next::EndOlder;
@@ -71,7 +71,7 @@ void RunSteps::Started(void* process, std::uint32_t pid, std::uint64_t startedMs
     if (process) {
         std::optional<std::span<const watch::TcpRow>> before;
         if (note_) before = *note_;
-        watched_.Add(process, pid, launch_.console, startedMs, before);
+        watched_.Add(process, pid, console_, startedMs, before);
     } else {
         word_ = NotStarted(failure);
     }

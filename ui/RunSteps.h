@@ -37,9 +37,9 @@ struct Fields {
 // each answers by the call named.
 enum class Next : std::uint8_t {
     Wait,      // nothing: an answer is awaited, or Run is over
-    Check,     // the checks of Asked(): Checked(Asked().check, plan)
+    Check,     // the checks of FieldsAsked(): Checked(CheckAsked(), plan)
     EndOlder,  // TakeOlder() ended, their handles closed, and awaited: OlderGone()
-    Start,     // ToStart() started: Started(...)
+    Start,     // TakeLaunch() started: Started(...)
 };
 
 class RunSteps {
@@ -58,7 +58,7 @@ public:
     Next Clicked(const Fields& fields);
 
     // The answers.
-    Next Checked(std::uint32_t check, const launch::Plan& plan);
+    Next Checked(std::uint32_t check, launch::Plan&& plan);
     // kCheckLimitMs since the click, and the checks have not answered;
     // unanswered: what they were asking then.
     Next CheckLate(const launch::Question& unanswered);
@@ -67,14 +67,11 @@ public:
     // system's reason), its id and when.
     void Started(void* process, std::uint32_t pid, std::uint64_t startedMs, std::string_view failure);
 
-    // What the step asks for.
-    struct Asked {
-        std::uint32_t check;
-        Fields fields;
-    };
-    const Asked& CheckAsked() const { return asked_; }
+    // What the step asks for: the checks of the press, or of the Run.
+    std::uint32_t CheckAsked() const { return press_ ? press_->check : check_; }
+    const Fields& FieldsAsked() const { return press_ ? press_->fields : fields_; }
     std::vector<void*> TakeOlder() { return std::move(older_); }
-    const launch::Launch& ToStart() const { return launch_; }
+    launch::Launch TakeLaunch() { return std::move(launch_); }
 
     bool UnderWay() const { return stage_ != Stage::Idle; }
     // Waiting for the checks since the click: the limit runs.
@@ -99,7 +96,7 @@ private:
     };
 
     Next Check(const Fields& fields);
-    Next Go(const launch::Plan& plan);
+    Next Go(launch::Plan&& plan);
     Next Over();
 
     watch::Watchlist& watched_;
@@ -112,8 +109,8 @@ private:
     Fields fields_;
     Note note_;
     launch::Launch launch_;
+    net::Ipv4 console_{};
     std::optional<std::string> word_;
-    Asked asked_{};
     std::vector<void*> older_;
 };
 

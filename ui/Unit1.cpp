@@ -78,7 +78,7 @@ struct Check final : tk::TWork {
     void Execute() override {
         plan = launch::Prepare(fields.address, fields.path, launch::ThisProgram(), files, &asking);
     }
-    void Answer() override { form.RunChecked(check, plan, &asking); }
+    void Answer() override { form.RunChecked(check, std::move(plan), &asking); }
     TForm1& form;
     const std::uint32_t check;
     const ui::Fields fields;
@@ -158,9 +158,9 @@ void TForm1::btnRunPress(tk::TObject*) {
 // they last does nothing.
 void TForm1::btnRunClick(tk::TObject*) { Step(steps_.Clicked(Typed())); }
 
-void TForm1::RunChecked(std::uint32_t check, const launch::Plan& plan, const launch::Asking* asked) {
+void TForm1::RunChecked(std::uint32_t check, launch::Plan&& plan, const launch::Asking* asked) {
     if (asking_ == asked) asking_ = nullptr;
-    Step(steps_.Checked(check, plan));
+    Step(steps_.Checked(check, std::move(plan)));
 }
 
 // The checks awaited are the last begun: none begins while Run waits.
@@ -182,7 +182,7 @@ void TForm1::Step(ui::Next next) {
     case ui::Next::Wait:
         break;
     case ui::Next::Check: {
-        auto* check = new Check(*this, steps_.CheckAsked().check, steps_.CheckAsked().fields, *Files);
+        auto* check = new Check(*this, steps_.CheckAsked(), steps_.FieldsAsked(), *Files);
         asking_ = &check->asking;
         tk::BeginAside(check, *this);
         break;
@@ -191,7 +191,7 @@ void TForm1::Step(ui::Next next) {
         tk::BeginAside(new EndOlder(*this, steps_.TakeOlder(), EndPs2clients), *this);
         break;
     case ui::Next::Start:
-        tk::BeginAside(new Start(*this, steps_.ToStart(), StartPs2client), *this);
+        tk::BeginAside(new Start(*this, steps_.TakeLaunch(), StartPs2client), *this);
         break;
     }
     // Armed at the click, so the limit counts from it.

@@ -52,7 +52,7 @@ public:
 
     // Run's answers from its work aside, on the window's thread.
     // asked: what those checks noted while they asked.
-    void RunChecked(std::uint32_t check, const launch::Plan& plan, const launch::Asking* asked);
+    void RunChecked(std::uint32_t check, launch::Plan&& plan, const launch::Asking* asked);
     void RunOlderGone();
     void RunStarted(launch::Started started, std::uint64_t startedMs);
     bool RunUnderWay() const { return steps_.UnderWay(); }

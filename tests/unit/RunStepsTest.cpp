@@ -62,16 +62,16 @@ struct Story {
     std::string Said(Next next) {
         switch (next) {
         case Next::Wait: return "";
-        case Next::Check: return "check " + std::to_string(steps.CheckAsked().check);
+        case Next::Check: return "check " + std::to_string(steps.CheckAsked());
         case Next::EndOlder: ended = steps.TakeOlder(); return "end " + std::to_string(ended.size());
-        case Next::Start: return "start " + net::Dotted(steps.ToStart().console);
+        case Next::Start: return "start " + net::Dotted(steps.TakeLaunch().console);
         }
         return "?";
     }
     std::string Press(const ui::Fields& fields = kTyped) { return Said(steps.Pressed(fields)); }
     std::string Click(const ui::Fields& fields = kTyped) { return Said(steps.Clicked(fields)); }
-    std::string Checked(std::uint32_t check, const launch::Plan& plan = Fit()) {
-        return Said(steps.Checked(check, plan));
+    std::string Checked(std::uint32_t check, launch::Plan plan = Fit()) {
+        return Said(steps.Checked(check, std::move(plan)));
     }
     // A look at the system, for the watch: the TCP table as given.
     std::vector<watch::Outcome> Look(std::uint64_t at, std::vector<TcpRow> rows, bool canTell) {
