@@ -689,14 +689,18 @@ void Session::TypeByKeys(const Action& action) {
             return Log(what + ": the field never took the focus");
     }
     const std::wstring text = Text(t);
+    // Emptied first, and each state waited for: the keys are all taken
+    // before the player goes on (a field already showing the text would
+    // prove nothing, and typing posted next would overtake keys still queued).
     Keyed(VK_HOME);
     Keyed(VK_END, /*shift=*/true);
-    if (text.empty()) Keyed(VK_DELETE);
+    Keyed(VK_DELETE);
+    bool shown = WaitUntil([&] { return FieldText(edit) == L""; }, Paced(3000));
     for (wchar_t c : text) {
         Keyed(0, c, false);
         Keyed(0, c, true);
     }
-    const bool shown = WaitUntil([&] { return FieldText(edit) == text; }, Paced(1000));
+    shown = shown && WaitUntil([&] { return FieldText(edit) == text; }, Paced(3000));
     Log(what + (shown ? "" : ": the field shows '" + Utf8(FieldText(edit).value_or(L"?")) + "'"));
 }
 
@@ -828,7 +832,12 @@ void Session::Ping() {
 
 void Session::Watch() {
     double lastCalls = -1000;
+    bool shown = true;
     while (!stop_) {
+        if (IsWindow(window_) && bool(IsWindowVisible(window_)) != shown) {
+            shown = !shown;
+            Log(shown ? "the window shows again" : "the window is hidden");
+        }
         if (!ended_ && !app_->Running()) {
             GetExitCodeProcess(app_->Process(), &exitCode_);
             endedAt_ = Now();
@@ -896,7 +905,8 @@ void Session::LookAtDialogs() {
                     if (!owner && IsWindowVisible(window_))
                         wrong.push_back("a box owned by no window while the window shows: " + Utf8(s.text));
                     std::wstring firstLine = s.text.substr(0, s.text.find(L'\n'));
-                    log_.emplace_back(now, std::string("a box") + (owner ? "" : " of its own") + ": " + Utf8(firstLine));
+                    log_.emplace_back(now, std::string("a box") + (owner ? "" : " of its own") +
+                                               (IsWindowVisible(window_) ? "" : ", the window hidden") + ": " + Utf8(firstLine));
                 } else {
                     log_.emplace_back(now, s.what == What::Open ? "the Open dialog shows" : "About shows");
                 }
