@@ -388,6 +388,8 @@ TEST(InProcessRun, TheFirstTrueThingIsTheOneTold) {
         {"a device", "192.168.0.10", "\\\\.\\COM1", {}, {}, P::PathIsDevice},
         {"no such file, whatever its letters", "192.168.0.10", cjk, {{elf, program}}, {}, P::ImageMissing},
         {"no such file, however long", "192.168.0.10", longPath, {{elf, program}}, {}, P::ImageMissing},
+        {"a quote left inside names no file, whatever the disk says", "192.168.0.10", "C:\\g\\a\"b.bin",
+         {{"C:\\g\\a\"b.bin", game}, {elf, program}}, {}, P::ImageMissing},
         {"empty, before its letters", "192.168.0.10", cjk, {{cjk, empty}, {elf, program}}, {}, P::ImageEmpty},
         {"an archive, before its letters", "192.168.0.10", cjk, {{cjk, zip}, {elf, program}}, {}, P::ImageIsArchive},
         {"letters it cannot carry, no short name", "192.168.0.10", cjk, {{cjk, game}, {elf, program}}, {},
