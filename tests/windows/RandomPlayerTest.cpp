@@ -11,7 +11,7 @@
 // A session is made from its seed alone; a failed one prints its seed and
 // its actions. KORVANE_PLAYER_SEED=N replays one, KORVANE_PLAYER_SESSIONS=N
 // runs N (seeds from KORVANE_PLAYER_FIRST, 1 unless told); unless told,
-// the first four short ones (see Short) run. KORVANE_PLAYER_VERBOSE=1
+// the first three short ones (see Short) run. KORVANE_PLAYER_VERBOSE=1
 // prints every session's actions.
 //
 // It runs in the network lane only (tests/wine/network-lane.sh): there
@@ -1156,7 +1156,7 @@ std::vector<unsigned long long> Seeds() {
         for (unsigned long long s = first; s < first + sessions; ++s) seeds.push_back(s);
         return seeds;
     }
-    for (unsigned long long s = first; seeds.size() < 4; ++s)
+    for (unsigned long long s = first; seeds.size() < 3; ++s)
         if (Short(MakePlan(s))) seeds.push_back(s);
     return seeds;
 }

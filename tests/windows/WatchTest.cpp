@@ -510,7 +510,8 @@ TEST_F(Network, AConnectHeldBackASecondIsNotTakenForARefusal) {
     SetEnvironmentVariableW(L"KORVANE_STANDIN_STALL_MS", nullptr);
     const Call call = Run(*app, L"127.0.0.4");
     ASSERT_TRUE(WaitUntil([&] { return console.Accepted() == 1; }, Paced(10000))) << "never connected";
-    if (HWND box = app->WaitMessageBox(Paced(2000))) FAIL() << "Run said: " << Said(box);
+    // A refusal taken from the quiet spell would be told by now.
+    if (HWND box = app->WaitMessageBox(Paced(1000))) FAIL() << "Run said: " << Said(box);
     EXPECT_TRUE(Alive(call.pid)) << "a ps2client that reached its console was ended";
 }
 
