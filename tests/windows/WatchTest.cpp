@@ -118,19 +118,24 @@ protected:
         return app;
     }
 
-    // Runs to address; the new ps2client's record. The click is waited for
-    // to its end: a click while the last is under way does nothing, and a
-    // loaded machine can take seconds to start a program. over: when it
-    // was over, by which the launcher has begun the deadline.
+    // Runs to address; the new ps2client's record. A click while the last
+    // Run is under way does nothing (its ps2client may have recorded its
+    // start before the launcher took the start's answer), so one that
+    // starts nothing is given again; a loaded machine can take seconds to
+    // start a program. over: when the click that started it was over, by
+    // which the launcher has begun the deadline.
     Call Run(const Launcher& app, const std::wstring& address, DWORD* over = nullptr) {
         const size_t before = box_.Calls().size();
         SendMessageW(app.AddressEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(address.c_str()));
         SendMessageW(app.PathEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(image_.c_str()));
-        const bool clicked =
-            SendMessageTimeoutW(app.Button(design::kRun), BM_CLICK, 0, 0, SMTO_NORMAL, Paced(60000), nullptr);
-        EXPECT_TRUE(clicked) << "Run's click did not end";
-        if (over) *over = GetTickCount();
-        std::vector<Call> calls = box_.WaitForCalls(before + 1);
+        std::vector<Call> calls;
+        for (int tries = 0; tries < 3 && calls.size() <= before; ++tries) {
+            const bool clicked =
+                SendMessageTimeoutW(app.Button(design::kRun), BM_CLICK, 0, 0, SMTO_NORMAL, Paced(60000), nullptr);
+            EXPECT_TRUE(clicked) << "Run's click did not end";
+            if (over) *over = GetTickCount();
+            calls = box_.WaitForCalls(before + 1, tries < 2 ? Paced(2000) : Paced(15000));
+        }
         EXPECT_EQ(calls.size(), before + 1) << "Run started no ps2client";
         if (calls.size() != before + 1) return {};
         std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) { return a.qpc < b.qpc; });
