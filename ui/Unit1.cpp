@@ -125,6 +125,13 @@ void TForm1::Warn(std::string_view text) {
     telling_ = true;
     ShowMessage(text, MB_OK | MB_ICONWARNING);
     telling_ = false;
+    TakeHeldClose();
+}
+
+// A close that came while a box or dialog of the launcher's was up, taken
+// now that it is down.
+void TForm1::TakeHeldClose() {
+    if (std::exchange(closeHeld_, false)) Close();
 }
 
 // A window of the launcher's over its own (Open, About, a box) disables it
@@ -134,8 +141,10 @@ bool TForm1::CanTell() const { return IsWindowEnabled(Handle()) && !telling_; }
 
 void TForm1::btnOpenClick(tk::TObject*) {
     bool confirmed = false;
-    if (tk::Error error = OpenDialog1->Execute(confirmed)) return tk::Application.ShowError(error);
+    tk::Error error = OpenDialog1->Execute(confirmed);
     if (confirmed) edPath->SetText(OpenDialog1->FileName);
+    TakeHeldClose();
+    if (error) tk::Application.ShowError(error);
 }
 
 // A file dropped from the file manager counts as chosen, as by Open; the
@@ -227,10 +236,16 @@ void TForm1::EndIfDone() {
     if (closed_ && !telling_ && steps_.MayEnd()) Close();
 }
 
-// A close while one of its boxes is up (sent by another program: the
-// window is disabled under it) waits for the player to read it.
+// A close while a box or dialog of the launcher's is up (sent by another
+// program: the window is disabled under it) waits until it is down: the
+// player reads the box, and no window goes from under a modal loop.
 void TForm1::FormClose(tk::TObject*, tk::TCloseAction& Action) {
-    closed_ = telling_ || !steps_.MayEnd();
+    if (telling_ || !IsWindowEnabled(Handle())) {
+        closeHeld_ = true;
+        Action = tk::TCloseAction::caNone;
+        return;
+    }
+    closed_ = !steps_.MayEnd();
     Action = closed_ ? tk::TCloseAction::caHide : tk::TCloseAction::caFree;
 }
 
@@ -239,4 +254,5 @@ void TForm1::Button1Click(tk::TObject*) {
                 text::Widen(PRODUCT_NAME ", версия " PRODUCT_VERSION "\n" PRODUCT_DESCRIPTION "\n\n" PRODUCT_CREDIT)
                     .c_str(),
                 L"О программе", MB_OK | MB_ICONINFORMATION);
+    TakeHeldClose();
 }

@@ -63,6 +63,7 @@ private:
     // told where a box can show, the watch paced, a closed window's end.
     void Step(ui::Next next);
     void Warn(std::string_view text);
+    void TakeHeldClose();
     bool CanTell() const;
     void TellRunsWord();
     void Pace();
@@ -75,6 +76,7 @@ private:
     const launch::Asking* asking_ = nullptr;
     bool telling_ = false;  // a box of the launcher's is up
     bool closed_ = false;   // closed while work was left: hidden
+    bool closeHeld_ = false;  // a close came while a box or dialog was up
 };
 
 extern TForm1* Form1;

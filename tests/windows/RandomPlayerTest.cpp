@@ -1008,9 +1008,19 @@ void Session::Finish() {
     }
     // Closed: the launcher ends once every ps2client has its outcome and
     // every word is told; the player dismisses what it shows meanwhile.
+    bool closedAgain = false;
     for (;;) {
         Service();
         if (ended_) break;
+        // Under Wine a close posted while a message box is up can be taken
+        // by the box, which goes instead: the launcher never sees it. Its
+        // window still shown once no dialog of its is up, the player closes
+        // it again, as a player whose close did nothing would.
+        if (!closedAgain && IsWindowVisible(window_) && IsWindowEnabled(window_) && Now() > closedAt_ + Paced(1000)) {
+            closedAgain = true;
+            Log("the window still shown, the close not taken: WM_CLOSE posted again");
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+        }
         double limit = closedAt_ + Paced(5000);
         {
             std::lock_guard<std::mutex> lock(mutex_);
