@@ -714,24 +714,36 @@ TEST(InProcessRun, RunAgainWaitsForTheOlderAsideTheWindowAnswering) {
     EndStandins(folder.Root());
 }
 
+// The window shown and Run refused (no address): the launcher's box comes.
+void Refuse(TForm1& form) {
+    ASSERT_FALSE(form.CreateWnd());
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    form.edIP->SetText("");
+    form.btnRunClick(form.btnRun);
+}
+
+// For a helper thread: the one dialog of this process, once there is
+// exactly one; null where none comes in time.
+HWND TheOnlyDialog(DWORD timeoutMs) {
+    HWND box = nullptr;
+    Eventually([&] {
+        const auto shown = Dialogs();
+        if (shown.size() == 1) box = shown[0].window;
+        return box != nullptr;
+    }, timeoutMs);
+    return box;
+}
+
 // Clicks posted to the buttons while the launcher's box is up (by another
 // program, say) do nothing: no About over the box, no Run, no Open, then
 // or after.
 TEST(InProcessRun, AClickPostedUnderTheLaunchersBoxDoesNothing) {
     TForm1 form;
-    ASSERT_FALSE(form.CreateWnd());
-    ShowWindow(form.Handle(), SW_SHOWNA);
-    form.edIP->SetText("");  // a refusal: the box
-    form.btnRunClick(form.btnRun);
+    ASSERT_NO_FATAL_FAILURE(Refuse(form));
     std::vector<Dialog> whileUp, after;
     WithHelper(
         [&] {
-            HWND box = nullptr;
-            Eventually([&] {
-                const auto shown = Dialogs();
-                if (shown.size() == 1) box = shown[0].window;
-                return box != nullptr;
-            }, 10000);
+            const HWND box = TheOnlyDialog(10000);
             if (!box) return;
             for (tk::TButton* button : {form.Button1, form.btnRun, form.btnOpen})
                 PostMessageW(button->Handle(), BM_CLICK, 0, 0);
@@ -755,19 +767,11 @@ TEST(InProcessRun, AClickPostedUnderTheLaunchersBoxDoesNothing) {
 // before the player has read it; once it is dismissed, the close goes on.
 TEST(InProcessRun, ACloseUnderTheLaunchersBoxWaitsForIt) {
     TForm1 form;
-    ASSERT_FALSE(form.CreateWnd());
-    ShowWindow(form.Handle(), SW_SHOWNA);
-    form.edIP->SetText("");  // a refusal: the box
-    form.btnRunClick(form.btnRun);
+    ASSERT_NO_FATAL_FAILURE(Refuse(form));
     bool boxStayed = false, windowStayed = false;
     WithHelper(
         [&] {
-            HWND box = nullptr;
-            Eventually([&] {
-                const auto shown = Dialogs();
-                if (shown.size() == 1) box = shown[0].window;
-                return box != nullptr;
-            }, 10000);
+            const HWND box = TheOnlyDialog(10000);
             if (!box) return;
             PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
             Sleep(500);
