@@ -12,10 +12,13 @@ Next RunSteps::Check(const Fields& fields) {
     return Next::Check;
 }
 
+// The last press's checks serve these fields: the same, and fresh.
+bool RunSteps::PressServes(const Fields& fields) {
+    return press_ && press_->fields == fields && platform_.NowMs() - press_->atMs < kPressFreshMs;
+}
+
 Next RunSteps::Pressed(const Fields& fields) {
-    if (UnderWay()) return Next::Wait;
-    if (press_ && press_->fields == fields && platform_.NowMs() - press_->atMs < kPressFreshMs)
-        return Next::Wait;  // the press moved off Run and back
+    if (UnderWay() || PressServes(fields)) return Next::Wait;  // PressServes: moved off Run and back
     return Check(fields);
 }
 
@@ -23,8 +26,7 @@ Next RunSteps::Pressed(const Fields& fields) {
 // takes the press's place; either way it is Run's from here.
 Next RunSteps::Clicked(const Fields& fields) {
     if (UnderWay()) return Next::Wait;
-    const bool fresh = press_ && press_->fields == fields && platform_.NowMs() - press_->atMs < kPressFreshMs;
-    const Next next = fresh ? Next::Wait : Check(fields);
+    const Next next = PressServes(fields) ? Next::Wait : Check(fields);
     Press press = std::move(*press_);
     press_.reset();
     stage_ = Stage::Checking;

@@ -95,6 +95,7 @@ private:
         std::optional<launch::Plan> plan;  // once answered
     };
 
+    bool PressServes(const Fields& fields);
     Next Check(const Fields& fields);
     Next Go(launch::Plan&& plan);
     Next Over();
