@@ -27,6 +27,7 @@ set(LAUNCH_SOURCES ${KORVANE_ROOT}/launch/Launch.cpp)
 set(WATCH_SOURCES ${KORVANE_ROOT}/watch/Watch.cpp)
 set(TOOLKIT_SOURCES
     ${KORVANE_ROOT}/toolkit/Aside.cpp
+    ${KORVANE_ROOT}/toolkit/Controls.cpp
     ${KORVANE_ROOT}/toolkit/Dialogs.cpp
     ${KORVANE_ROOT}/toolkit/Dpi.cpp
     ${KORVANE_ROOT}/toolkit/Error.cpp

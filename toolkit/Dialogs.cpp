@@ -16,12 +16,13 @@ namespace tk {
 using sys::SystemFunction;
 using text::Decimal;
 using text::Narrow;
-using text::Split;
 using text::Widen;
 
-Error TOpenDialog::Load(const TComponentDesc& desc) {
-    Filter = desc.text;
-    return TComponent::Load(desc);
+Error TOpenDialog::Load(const Desc& desc, const TLayout& layout) {
+    Name = desc.name;
+    Filter = desc.filter;
+    owner_ = layout.parent;
+    return {};
 }
 
 namespace {
@@ -30,7 +31,7 @@ namespace {
 struct Request {
     HWND owner = nullptr;
     std::wstring title, folder, name;
-    std::vector<std::pair<std::wstring, std::wstring>> types;  // label, pattern
+    std::wstring typeLabel, typePattern;  // the one type listed
 };
 
 enum class Outcome { Chosen, Cancelled, Unavailable };
@@ -167,12 +168,9 @@ Outcome ShowItemDialog(const Request& request, std::wstring& chosen, Error& erro
     options &= ~(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST | FOS_ALLOWMULTISELECT);
     dialog->SetOptions(options | FOS_FORCEFILESYSTEM);
     dialog->SetTitle(request.title.c_str());
-    std::vector<COMDLG_FILTERSPEC> specs;
-    for (const auto& [label, pattern] : request.types) specs.push_back({label.c_str(), pattern.c_str()});
-    if (!specs.empty()) {
-        dialog->SetFileTypes(UINT(specs.size()), specs.data());
-        dialog->SetFileTypeIndex(1);
-    }
+    const COMDLG_FILTERSPEC type{request.typeLabel.c_str(), request.typePattern.c_str()};
+    dialog->SetFileTypes(1, &type);
+    dialog->SetFileTypeIndex(1);
     if (!request.folder.empty()) {
         Ref<IShellItem> folder;
         if (SUCCEEDED(com->itemFromPath(request.folder.c_str(), nullptr, __uuidof(IShellItem), folder.out())))
@@ -216,9 +214,7 @@ UINT_PTR CALLBACK DetailViewHook(HWND child, UINT msg, WPARAM, LPARAM lp) {
 
 Outcome ShowClassicDialog(const Request& request, std::wstring& chosen, Error& error) {
     // NUL-separated pairs, NUL-terminated.
-    std::wstring filter;
-    for (const auto& [label, pattern] : request.types) filter += label + L'\0' + pattern + L'\0';
-    filter += L'\0';
+    const std::wstring filter = request.typeLabel + L'\0' + request.typePattern + L'\0' + L'\0';
     // Room for the longest path the system allows.
     std::vector<wchar_t> file(32768, L'\0');
     request.name.copy(file.data(), std::min(request.name.size(), file.size() - 1));
@@ -257,19 +253,14 @@ Error TOpenDialog::Execute(bool& confirmed) {
     // The dialog and its libraries load at the first Open, not at start-up:
     // they would cost the launcher about a quarter of its working set.
     Request request;
-    request.owner = Owner.Handle();
+    request.owner = owner_;
     request.title = Widen(Title);
     std::wstring last = Widen(FileName);
     size_t slash = last.find_last_of(L"\\/");
     if (slash != std::wstring::npos) request.folder = last.substr(0, slash + 1);
     request.name = last.substr(slash == std::wstring::npos ? 0 : slash + 1);
-    // "label|pattern|label|pattern..."; a label without a pattern lists every file.
-    std::vector<std::string_view> parts = Split(std::string_view(Filter), '|');
-    if (parts.size() % 2) parts.emplace_back();
-    for (size_t i = 0; i < parts.size(); i += 2)
-        if (!parts[i].empty() || !parts[i + 1].empty())
-            request.types.emplace_back(Widen(parts[i]), parts[i + 1].empty() ? std::wstring(L"*.*")
-                                                                              : Widen(parts[i + 1]));
+    request.typeLabel = Widen(Filter.label);
+    request.typePattern = *Filter.pattern ? Widen(Filter.pattern) : L"*.*";
 
     std::wstring chosen;
     Error error;

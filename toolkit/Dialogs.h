@@ -3,7 +3,7 @@
 // be made; both list files in detail view.
 #pragma once
 
-#include "Forms.h"
+#include "Controls.h"
 
 struct IFileDialogEvents;
 
@@ -11,16 +11,29 @@ namespace tk {
 
 class TOpenDialog : public TComponent {
 public:
+    // What the dialog lists: files matching pattern, under label; an empty
+    // pattern lists every file.
+    struct TFileType {
+        const char* label;
+        const char* pattern = "";
+    };
+    struct Desc {
+        const char* name;
+        TFileType filter;
+    };
     using TComponent::TComponent;
-    Error Load(const TComponentDesc& desc) override;
+    Error Load(const Desc& desc, const TLayout& layout);
     // Shows the dialog over the form, starting from the last confirmed
     // file; confirmed tells whether the user chose one. Returns why the
     // dialog could not be shown, if it could not.
     Error Execute(bool& confirmed);
 
-    std::string Filter;
+    TFileType Filter{""};
     std::string Title = "Open existing file";
     std::string FileName;  // the last confirmed file
+
+private:
+    HWND owner_ = nullptr;  // the form's window, which it is shown over
 };
 
 // What the current dialog is advised of: it puts the file list in detail

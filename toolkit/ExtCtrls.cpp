@@ -4,17 +4,19 @@ namespace tk {
 
 TTimer::~TTimer() { SetEnabled(false); }
 
-Error TTimer::Load(const TComponentDesc& desc) {
-    if (desc.interval) Interval = desc.interval;
+Error TTimer::Load(const Desc& desc, const TLayout& layout) {
+    Name = desc.name;
+    Interval = desc.interval;
     OnTimer = desc.onTimer;
-    return TComponent::Load(desc);
+    owner_ = layout.parent;
+    return {};
 }
 
+// Once the form's window is gone, so are its timers: none is set again.
 void TTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
-    const HWND owner = Owner.Handle();  // gone already: its timers went with it
-    if (enabled && !(owner && SetTimer(owner, Id(), Interval, nullptr))) return;
-    if (!enabled && owner) KillTimer(owner, Id());
+    if (enabled && !SetTimer(owner_, Id(), Interval, nullptr)) return;
+    if (!enabled) KillTimer(owner_, Id());
     enabled_ = enabled;
 }
 
@@ -22,7 +24,7 @@ void TTimer::SetInterval(UINT interval) {
     if (interval == Interval) return;
     Interval = interval;
     // The same id: the system replaces the running timer.
-    if (enabled_ && Owner.Handle()) SetTimer(Owner.Handle(), Id(), Interval, nullptr);
+    if (enabled_) SetTimer(owner_, Id(), Interval, nullptr);
 }
 
 void TTimer::Timer(UINT_PTR id) {

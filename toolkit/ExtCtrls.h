@@ -2,15 +2,20 @@
 // It starts disabled, and costs nothing then.
 #pragma once
 
-#include "Forms.h"
+#include "Controls.h"
 
 namespace tk {
 
 class TTimer : public TComponent {
 public:
+    struct Desc {
+        const char* name;
+        TNotifyEvent onTimer = nullptr;
+        unsigned interval = 1000;  // in milliseconds
+    };
     using TComponent::TComponent;
     ~TTimer() override;
-    Error Load(const TComponentDesc& desc) override;
+    Error Load(const Desc& desc, const TLayout& layout);
     void Timer(UINT_PTR id) override;
 
     bool Enabled() const { return enabled_; }
@@ -23,6 +28,7 @@ public:
 
 private:
     UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+    HWND owner_ = nullptr;  // the form's window, which its ticks come through
     bool enabled_ = false;
 };
 

@@ -23,7 +23,6 @@ TApplication Application;
 
 namespace {
 
-constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 // Answers from threads aside: a message of the toolkit's own, which no
 // other part of the process (a dialog, the shell) posts. Known before any
 // thread asks for it.
@@ -35,13 +34,30 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 // below those made before it: so they are made in tab order, a label just
 // before the field it names (screen readers name a field by it), then the
 // rest as listed. Tab orders run 0, 1, 2, ... as the designer numbers them.
+const char* NameOf(const TComponentDesc& d) {
+    return std::visit([](const auto& kind) { return kind.name; }, d.kind);
+}
+
+int TabOrderOf(const TComponentDesc& d) {
+    return std::visit([](const auto& kind) {
+        if constexpr (requires { kind.tabOrder; }) return kind.tabOrder;
+        return -1;
+    }, d.kind);
+}
+
+const char* FocusControlOf(const TComponentDesc& d) {
+    const auto* label = std::get_if<TLabel::Desc>(&d.kind);
+    return label ? label->focusControl : nullptr;
+}
+
 std::vector<const TComponentDesc*> CreationOrder(std::span<const TComponentDesc> all) {
     std::vector<const TComponentDesc*> order;
     for (int tab = 0;; ++tab) {
-        auto stop = std::find_if(all.begin(), all.end(), [tab](const TComponentDesc& d) { return d.tabOrder == tab; });
+        auto stop = std::find_if(all.begin(), all.end(), [tab](const TComponentDesc& d) { return TabOrderOf(d) == tab; });
         if (stop == all.end()) break;
         for (const TComponentDesc& d : all)
-            if (d.focusControl && std::string_view(d.focusControl) == stop->name) order.push_back(&d);
+            if (const char* named = FocusControlOf(d); named && std::string_view(named) == NameOf(*stop))
+                order.push_back(&d);
         order.push_back(&*stop);
     }
     for (const TComponentDesc& d : all)
@@ -50,59 +66,6 @@ std::vector<const TComponentDesc*> CreationOrder(std::span<const TComponentDesc>
 }
 
 }  // namespace
-
-// ---- TControl ----
-
-std::string TControl::Text() const {
-    std::wstring text(GetWindowTextLengthW(handle_), L'\0');
-    if (!text.empty()) text.resize(GetWindowTextW(handle_, text.data(), int(text.size()) + 1));
-    return Narrow(text);
-}
-
-void TControl::SetText(std::string_view text) { SetWindowTextW(handle_, Widen(text).c_str()); }
-
-// Made in its place and font for the form's layout: a start that moved
-// each control after making it paid for every control's sizing twice.
-Error TControl::CreateHandle(const wchar_t* windowClass, DWORD style, DWORD exStyle,
-                             const TComponentDesc& desc) {
-    (void)TComponent::Load(desc);
-    desc_ = &desc;
-    if (desc.tabOrder >= 0) style |= WS_TABSTOP;
-    static int nextId = kFirstControlId;
-    const UINT layoutDpi = Owner.LayoutDpi();
-    HFONT font = FontFor(layoutDpi);
-    const RECT r = BoundsFor(layoutDpi, font);
-    handle_ = CreateWindowExW(exStyle, windowClass, Widen(desc.text).c_str(), style | WS_CHILD | WS_VISIBLE,
-                              r.left, r.top, r.right - r.left, r.bottom - r.top, Owner.Handle(),
-                              reinterpret_cast<HMENU>(INT_PTR(nextId++)), Instance(), nullptr);
-    if (!handle_)
-        return Error("Не удалось создать элемент окна " + Name + " (ошибка " +
-                     Decimal(GetLastError()) + ").");
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetFont(font);
-    if (desc.showHint) Owner.AddHint(*this, desc.hint);
-    return {};
-}
-
-void TControl::SetFont(HFONT font) {
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-}
-
-HFONT TControl::FontFor(UINT /*layoutDpi*/) { return Owner.Font(); }
-
-RECT TControl::BoundsFor(UINT layoutDpi, HFONT /*font*/) const {
-    const TBounds& b = desc_->bounds;
-    const int left = DpiScale(b.left, layoutDpi), top = DpiScale(b.top, layoutDpi);
-    return {left, top, left + DpiScale(b.width, layoutDpi), top + DpiScale(b.height, layoutDpi)};
-}
-
-void TControl::Place(UINT layoutDpi) {
-    HFONT font = FontFor(layoutDpi);
-    SetFont(font);
-    const RECT r = BoundsFor(layoutDpi, font);
-    SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 // ---- TForm ----
 
@@ -144,9 +107,11 @@ Error TForm::CreateWnd() {
     const UINT dpi = DpiFor(handle_);
     if (dpi != expected) DeleteObject(UseFont(dpi, UserMessageFont(dpi)));
     for (const TComponentDesc* d : CreationOrder(desc_.components))
-        if (Error error = d->create(*this)->Load(*d)) return error;
-    for (const TControl* c : controls_)
-        if (c->Desc().tabOrder == 0) lastFocus_ = c->Handle();
+        if (Error error = d->make(*this, d->kind)) return error;
+    for (const TControl* c : controls_) {
+        if (const char* hint = c->ShownHint()) AddHint(*c, hint);
+        if (c->TabOrder() == 0) lastFocus_ = c->Handle();
+    }
     if (dpi == expected)
         LoadIcons();
     else
@@ -158,13 +123,9 @@ Error TForm::CreateWnd() {
 // every control, its size (or the rectangle the system suggests), icons.
 // Above the design's text size the whole layout grows with the text, so
 // that the design keeps its proportions. What served before is freed.
-void TForm::LayOut(UINT displayDpi, const RECT* suggested) {
-    LayOut(displayDpi, UserMessageFont(displayDpi), suggested);
-}
-
 void TForm::LayOut(UINT displayDpi, const MessageFont& message, const RECT* suggested) {
     HFONT old = UseFont(displayDpi, message);
-    for (TControl* c : controls_) c->Place(LayoutDpi());
+    for (TControl* c : controls_) c->Place(Layout());
     if (old) DeleteObject(old);
     Frame(suggested);
 }
@@ -228,7 +189,7 @@ void TForm::LoadIcons() {
     iconSmall_ = small;
 }
 
-void TForm::AddHint(const TControl& control, std::string_view hint) {
+void TForm::AddHint(const TControl& control, const char* hint) {
     if (!tooltip_) {
         tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -243,12 +204,6 @@ void TForm::AddHint(const TControl& control, std::string_view hint) {
     tool.uId = reinterpret_cast<UINT_PTR>(control.Handle());
     tool.lpszText = text.data();  // the tooltip keeps its own copy
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-int TForm::ShowMessage(std::string_view text, UINT flags) const {
-    const bool shown = IsWindowVisible(handle_);
-    return ::MessageBoxW(shown ? handle_ : nullptr, Widen(text).c_str(), Widen(desc_.caption).c_str(),
-                         flags | (shown ? 0 : MB_TOPMOST | MB_SETFOREGROUND));
 }
 
 TControl* TForm::ControlOf(HWND child) const {
@@ -369,7 +324,7 @@ void TForm::OnDropFiles(WPARAM wp) {
 
 // Moved to a monitor of another scale: the system suggests a rectangle.
 void TForm::OnDpiChanged(WPARAM wp, LPARAM lp) {
-    LayOut(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+    LayOut(HIWORD(wp), UserMessageFont(HIWORD(wp)), reinterpret_cast<const RECT*>(lp));
 }
 
 // The fonts or the text size may have changed: laid out again if they did.
@@ -413,10 +368,18 @@ void TApplication::Dispatch(MSG& msg) {
     DispatchMessageW(&msg);
 }
 
+int TApplication::ShowMessage(std::string_view text, UINT flags, const TForm* over, const char* title) const {
+    if (!over) over = MainForm();
+    HWND owner = over ? over->Handle() : nullptr;
+    const bool shown = owner && IsWindowVisible(owner);
+    if (!title) title = Title.empty() && over ? over->Caption() : Title.c_str();
+    return MessageBoxW(shown ? owner : nullptr, Widen(text).c_str(), Widen(title).c_str(),
+                       flags | (shown ? 0 : MB_TOPMOST | MB_SETFOREGROUND));
+}
+
 void TApplication::ShowError(const Error& error) const {
     if (OnError) return OnError(error.Message());
-    HWND owner = forms_.empty() ? nullptr : forms_.front()->Handle();
-    MessageBoxW(owner, Widen(error.Message()).c_str(), nullptr, MB_OK | MB_ICONERROR);
+    ShowMessage(error.Message(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace tk

@@ -34,18 +34,20 @@ RECT TextRect(HDC dc, HFONT font, const char* utf8, UINT format, int wrapWidth =
 
 // ---- TEdit ----
 
-Error TEdit::Load(const TComponentDesc& desc) {
-    if (Error error = CreateHandle(L"EDIT", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, desc)) return error;
+Error TEdit::Load(const Desc& desc, const TLayout& layout) {
+    const TWindowDesc window{desc.name, desc.bounds, desc.text, desc.tabOrder, desc.showHint ? desc.hint : nullptr};
+    if (Error error = CreateHandle(L"EDIT", ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, window, layout)) return error;
     SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);  // as long as the system allows
     return {};
 }
 
 // ---- TButton ----
 
-Error TButton::Load(const TComponentDesc& desc) {
+Error TButton::Load(const Desc& desc, const TLayout& layout) {
     OnClick = desc.onClick;
     OnPress = desc.onPress;
-    if (Error error = CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, desc)) return error;
+    const TWindowDesc window{desc.name, desc.bounds, desc.text, desc.tabOrder, nullptr};
+    if (Error error = CreateHandle(L"BUTTON", BS_PUSHBUTTON, 0, window, layout)) return error;
     if (OnPress) SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
     return {};
 }
@@ -62,23 +64,24 @@ LRESULT CALLBACK TButton::Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UI
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-RECT TButton::BoundsFor(UINT layoutDpi, HFONT font) const {
-    const TBounds& b = Desc().bounds;
-    RECT text = TextRect(Owner.MeasuringDc(), font, Desc().text, DT_SINGLELINE);
+RECT TButton::BoundsFor(const TLayout& layout, HFONT font) const {
+    const TBounds& b = DesignBounds();
+    const UINT dpi = layout.dpi;
+    RECT text = TextRect(layout.measuring, font, DesignText(), DT_SINGLELINE);
     // The frame, two pixels at any scale, one of air inside it on each side,
     // scaled, and one more: centring rounds, and a glyph's ink may overhang
     // its cell by a pixel.
-    const int needed = text.right + 2 * (2 + DpiScale(1, layoutDpi)) + 1;
-    const int width = std::max(DpiScale(b.width, layoutDpi), needed);
-    const int right = DpiScale(b.left, layoutDpi) + DpiScale(b.width, layoutDpi);
-    const int top = DpiScale(b.top, layoutDpi);
-    return {right - width, top, right, top + DpiScale(b.height, layoutDpi)};
+    const int needed = text.right + 2 * (2 + DpiScale(1, dpi)) + 1;
+    const int width = std::max(DpiScale(b.width, dpi), needed);
+    const int right = DpiScale(b.left, dpi) + DpiScale(b.width, dpi);
+    const int top = DpiScale(b.top, dpi);
+    return {right - width, top, right, top + DpiScale(b.height, dpi)};
 }
 
 // A click that reaches it while its form is disabled under a box or dialog
 // (posted by another program, say) does nothing: the form is busy.
 void TButton::Command(WORD code) {
-    if (code == BN_CLICKED && OnClick && IsWindowEnabled(Owner.Handle())) OnClick(Owner, this);
+    if (code == BN_CLICKED && OnClick && IsWindowEnabled(GetParent(Handle()))) OnClick(Owner, this);
 }
 
 // ---- TLabel ----
@@ -87,36 +90,36 @@ TLabel::~TLabel() {
     if (ownFont_) DeleteObject(ownFont_);
 }
 
-Error TLabel::Load(const TComponentDesc& desc) {
+Error TLabel::Load(const Desc& desc, const TLayout& layout) {
     DWORD style = SS_NOPREFIX;
     if (desc.alignment == TAlignment::taCenter)
         style |= SS_CENTER;
     else
         style |= desc.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+    fontDesc_ = desc.font;
+    wordWrap_ = desc.wordWrap;
     if (desc.font) color_ = desc.font->color;
-    return CreateHandle(L"STATIC", style, 0, desc);
+    return CreateHandle(L"STATIC", style, 0, {desc.name, desc.bounds, desc.text, -1, nullptr}, layout);
 }
 
 // Made once for each layout DPI. The one made for another DPI is freed
 // here, before the label is handed the new one: nothing draws in between.
-HFONT TLabel::FontFor(UINT layoutDpi) {
-    const TComponentDesc& desc = Desc();
-    if (!desc.font) return Owner.Font();
-    if (ownFont_ && ownFontDpi_ == layoutDpi) return ownFont_;
+HFONT TLabel::FontFor(const TLayout& layout) {
+    if (!fontDesc_) return layout.font;
+    if (ownFont_ && ownFontDpi_ == layout.dpi) return ownFont_;
     if (ownFont_) DeleteObject(ownFont_);
-    ownFont_ = CreateFontFrom(*desc.font, layoutDpi);
-    ownFontDpi_ = layoutDpi;
+    ownFont_ = CreateFontFrom(*fontDesc_, layout.dpi);
+    ownFontDpi_ = layout.dpi;
     return ownFont_;
 }
 
-RECT TLabel::BoundsFor(UINT layoutDpi, HFONT font) const {
-    const TComponentDesc& desc = Desc();
-    const int wrapWidth = DpiScale(desc.bounds.width, layoutDpi);
-    const RECT r = TextRect(Owner.MeasuringDc(), font, desc.text,
-                            DT_NOPREFIX | DT_EXPANDTABS | (desc.wordWrap ? DT_WORDBREAK : 0),
-                            desc.wordWrap ? wrapWidth : 0);
-    const int left = DpiScale(desc.bounds.left, layoutDpi), top = DpiScale(desc.bounds.top, layoutDpi);
-    return {left, top, left + (desc.wordWrap ? wrapWidth : int(r.right)), top + int(r.bottom)};
+RECT TLabel::BoundsFor(const TLayout& layout, HFONT font) const {
+    const TBounds& b = DesignBounds();
+    const int wrapWidth = DpiScale(b.width, layout.dpi);
+    const RECT r = TextRect(layout.measuring, font, DesignText(),
+                            DT_NOPREFIX | DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0), wordWrap_ ? wrapWidth : 0);
+    const int left = DpiScale(b.left, layout.dpi), top = DpiScale(b.top, layout.dpi);
+    return {left, top, left + (wordWrap_ ? wrapWidth : int(r.right)), top + int(r.bottom)};
 }
 
 HBRUSH TLabel::CtlColor(HDC dc) {

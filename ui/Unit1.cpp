@@ -3,11 +3,10 @@
 #include "Aside.h"
 #include "Messages.h"
 #include "Product.h"
-#include "Utf16.h"
 
 #include <utility>
 
-using tk::Create;
+using tk::Component;
 using tk::Handler;
 using tk::TAlignment;
 
@@ -26,40 +25,38 @@ const tk::TFontDesc kWarningFont{
 
 // The whole window, as designed: positions and sizes at 96 DPI; the
 // toolkit makes the controls in tab order.
-const tk::TComponentDesc kComponents[] = {
-    {.name = "edPath", .create = Create<&TForm1::edPath>, .bounds = {8, 72, 272, 21},
-     .hint = "Путь к образу диска с игрой для PS1", .tabOrder = 0},
-    {.name = "btnRun", .create = Create<&TForm1::btnRun>, .bounds = {205, 104, 75, 25},
-     .text = "Запустить", .tabOrder = 1, .onClick = Handler<&TForm1::btnRunClick>,
-     .onPress = Handler<&TForm1::btnRunPress>},
-    {.name = "btnOpen", .create = Create<&TForm1::btnOpen>, .bounds = {128, 104, 75, 25},
-     .text = "Открыть", .tabOrder = 2, .onClick = Handler<&TForm1::btnOpenClick>},
-    {.name = "Label2", .create = Create<&TForm1::Label2>, .bounds = {16, 15, 101, 14},
-     .text = "IP-адрес приставки", .focusControl = "edIP"},
-    {.name = "edIP", .create = Create<&TForm1::edIP>, .bounds = {128, 8, 152, 21},
-     .text = "192.168.0.10", .hint = "Введите IP-адрес приставки", .showHint = true,
-     .tabOrder = 3},
-    {.name = "Label3", .create = Create<&TForm1::Label3>, .bounds = {16, 48, 106, 14},
-     .text = "Путь к образу диска", .focusControl = "edPath"},
-    {.name = "Button1", .create = Create<&TForm1::Button1>, .bounds = {208, 248, 75, 25},
-     .text = "О программе", .tabOrder = 4, .onClick = Handler<&TForm1::Button1Click>},
-    {.name = "Label1", .create = Create<&TForm1::Label1>, .bounds = {8, 144, 273, 89},
-     .text = "Программа работать не будет, если в пути к образу диска будут встречаться "
-             "русские символы",
-     .alignment = TAlignment::taCenter, .wordWrap = true, .font = &kWarningFont},
+constinit const tk::TComponentDesc kComponents[] = {
+    Component<&TForm1::edPath>({.name = "edPath", .bounds = {8, 72, 272, 21},
+                                .hint = "Путь к образу диска с игрой для PS1", .tabOrder = 0}),
+    Component<&TForm1::btnRun>({.name = "btnRun", .bounds = {205, 104, 75, 25}, .text = "Запустить",
+                                .tabOrder = 1, .onClick = Handler<&TForm1::btnRunClick>,
+                                .onPress = Handler<&TForm1::btnRunPress>}),
+    Component<&TForm1::btnOpen>({.name = "btnOpen", .bounds = {128, 104, 75, 25}, .text = "Открыть",
+                                 .tabOrder = 2, .onClick = Handler<&TForm1::btnOpenClick>}),
+    Component<&TForm1::Label2>({.name = "Label2", .bounds = {16, 15, 101, 14}, .text = "IP-адрес приставки",
+                                .focusControl = "edIP"}),
+    Component<&TForm1::edIP>({.name = "edIP", .bounds = {128, 8, 152, 21}, .text = "192.168.0.10",
+                              .hint = "Введите IP-адрес приставки", .showHint = true, .tabOrder = 3}),
+    Component<&TForm1::Label3>({.name = "Label3", .bounds = {16, 48, 106, 14}, .text = "Путь к образу диска",
+                                .focusControl = "edPath"}),
+    Component<&TForm1::Button1>({.name = "Button1", .bounds = {208, 248, 75, 25}, .text = "О программе",
+                                 .tabOrder = 4, .onClick = Handler<&TForm1::Button1Click>}),
+    Component<&TForm1::Label1>({.name = "Label1", .bounds = {8, 144, 273, 89},
+                                .text = "Программа работать не будет, если в пути к образу диска будут "
+                                        "встречаться русские символы",
+                                .alignment = TAlignment::taCenter, .wordWrap = true, .font = &kWarningFont}),
     // As wide as its text, which is short enough to stay clear of About with
     // any system font up to Segoe UI 9 pt at any scale.
-    {.name = "Label4", .create = Create<&TForm1::Label4>, .bounds = {104, 256, 0, 14},
-     .text = PRODUCT_CREDIT},
-    {.name = "OpenDialog1", .create = Create<&TForm1::OpenDialog1>, .bounds = {112, 96, 0, 0},
-     .text = "bin,img"},
+    Component<&TForm1::Label4>({.name = "Label4", .bounds = {104, 256, 0, 14}, .text = PRODUCT_CREDIT}),
+    // One type: "bin,img", which names no pattern, so every file is listed.
+    Component<&TForm1::OpenDialog1>({.name = "OpenDialog1", .filter = {.label = "bin,img"}}),
     // Looks at the started ps2clients while any runs, or while Run holds
     // a word; off otherwise.
-    {.name = "tmrWatch", .create = Create<&TForm1::tmrWatch>, .onTimer = Handler<&TForm1::tmrWatchTimer>,
-     .interval = 250},
+    Component<&TForm1::tmrWatch>({.name = "tmrWatch", .onTimer = Handler<&TForm1::tmrWatchTimer>,
+                                  .interval = 250}),
     // From Run's click while its checks have not answered.
-    {.name = "tmrCheckLimit", .create = Create<&TForm1::tmrCheckLimit>,
-     .onTimer = Handler<&TForm1::tmrCheckLimitTimer>, .interval = ui::kCheckLimitMs},
+    Component<&TForm1::tmrCheckLimit>({.name = "tmrCheckLimit", .onTimer = Handler<&TForm1::tmrCheckLimitTimer>,
+                                       .interval = ui::kCheckLimitMs}),
 };
 
 const tk::TFormDesc kForm1{
@@ -120,10 +117,10 @@ struct Start final : tk::TWork {
 
 TForm1::TForm1() : TForm(kForm1) {}
 
-// While the window is hidden, the box stands on its own (ShowMessage).
+// While the window is hidden, the box stands on its own.
 void TForm1::Warn(std::string_view text) {
     telling_ = true;
-    ShowMessage(text, MB_OK | MB_ICONWARNING);
+    tk::Application.ShowMessage(text, MB_OK | MB_ICONWARNING, this);
     telling_ = false;
     TakeHeldClose();
 }
@@ -218,14 +215,14 @@ void TForm1::TellRunsWord() {
 // holds a word, so that it comes soon after a dialog closes; off with
 // nothing left.
 void TForm1::Pace() {
-    const std::uint32_t next = steps_.HasWord() ? watch::kWaitingLookMs : children_.NextLookMs();
+    const std::uint32_t next = steps_.HasWord() ? watch::kWaitingLookMs : ps2clients_.NextLookMs();
     if (next) tmrWatch->SetInterval(next);
     tmrWatch->SetEnabled(next != 0);
 }
 
 void TForm1::tmrWatchTimer(tk::TObject*) {
     TellRunsWord();
-    const std::optional<watch::NotReached> told = children_.Look(CanTell());
+    const std::optional<watch::NotReached> told = ps2clients_.Look(CanTell());
     Pace();
     if (told) Warn(ui::NotReached(*told, watch::PcNetworks()));
     EndIfDone();
@@ -250,9 +247,7 @@ void TForm1::FormClose(tk::TObject*, tk::TCloseAction& Action) {
 }
 
 void TForm1::Button1Click(tk::TObject*) {
-    MessageBoxW(Handle(),
-                text::Widen(PRODUCT_NAME ", версия " PRODUCT_VERSION "\n" PRODUCT_DESCRIPTION "\n\n" PRODUCT_CREDIT)
-                    .c_str(),
-                L"О программе", MB_OK | MB_ICONINFORMATION);
+    tk::Application.ShowMessage(PRODUCT_NAME ", версия " PRODUCT_VERSION "\n" PRODUCT_DESCRIPTION "\n\n" PRODUCT_CREDIT,
+                                MB_OK | MB_ICONINFORMATION, this, "О программе");
     TakeHeldClose();
 }

@@ -69,8 +69,8 @@ private:
     void Pace();
     void EndIfDone();
 
-    watch::Children children_;  // the ps2clients Run started
-    ui::RunSteps steps_{children_.List(), children_};
+    watch::Ps2clients ps2clients_;  // the ps2clients Run started
+    ui::RunSteps steps_{ps2clients_.List(), ps2clients_};
     // What the checks last begun are asking, till they answer: the limit
     // reads it on the window's thread, where their answer frees it.
     const launch::Asking* asking_ = nullptr;

@@ -168,13 +168,13 @@ std::optional<std::vector<Network>> PcNetworks() {
     return networks;
 }
 
-Children::~Children() {
+Ps2clients::~Ps2clients() {
     for (void* process : list_.Processes()) CloseHandle(process);
 }
 
-std::uint64_t Children::NowMs() { return GetTickCount64(); }
+std::uint64_t Ps2clients::NowMs() { return GetTickCount64(); }
 
-std::optional<std::vector<TcpRow>> Children::NoteTable() {
+std::optional<std::vector<TcpRow>> Ps2clients::NoteTable() {
     std::vector<TcpRow> table;
     if (!ReadTcpTable(table)) return std::nullopt;
     return table;
@@ -189,9 +189,9 @@ void EndAndWait(std::span<void* const> processes) {
     for (void* process : processes) CloseHandle(process);
 }
 
-bool Children::Running(void* process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+bool Ps2clients::Running(void* process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
-std::optional<NotReached> Children::Look(bool canTell) {
+std::optional<NotReached> Ps2clients::Look(bool canTell) {
     SystemSight sight;
     std::optional<NotReached> told;
     for (const Outcome& outcome : list_.Look(sight, *this, canTell)) {

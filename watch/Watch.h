@@ -26,14 +26,15 @@ std::optional<std::vector<Network>> PcNetworks();
 // closes their handles. It may wait: Run asks it off the window's thread.
 void EndAndWait(std::span<void* const> processes);
 
-// The watched ps2clients with this system under them: the clock, the
-// table noted before a start, and the looks.
-class Children final : public Platform {
+// The ps2clients this launcher started, watched on this system: the
+// watch's platform (the clock, the table noted before a start, whether a
+// process runs) and the looks.
+class Ps2clients final : public Platform {
 public:
-    Children() = default;
-    Children(const Children&) = delete;
-    Children& operator=(const Children&) = delete;
-    ~Children();
+    Ps2clients() = default;
+    Ps2clients(const Ps2clients&) = delete;
+    Ps2clients& operator=(const Ps2clients&) = delete;
+    ~Ps2clients();
 
     Watchlist& List() { return list_; }
     // One look: ends and lets go what the watchlist says; the word to tell

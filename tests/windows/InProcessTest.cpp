@@ -65,8 +65,8 @@ public:
 };
 
 const tk::TComponentDesc kFailing[] = {
-    {.name = "Button1", .create = tk::Create<&TFailingForm::Button1>, .bounds = {8, 8, 75, 25},
-     .text = "Fail", .tabOrder = 0, .onClick = tk::Handler<&TFailingForm::Button1Click>},
+    tk::Component<&TFailingForm::Button1>({.name = "Button1", .bounds = {8, 8, 75, 25}, .text = "Fail",
+                                           .tabOrder = 0, .onClick = tk::Handler<&TFailingForm::Button1Click>}),
 };
 const tk::TFormDesc kFailingForm{.className = "TFailingForm", .caption = "Failing", .bounds = {0, 0, 100, 50},
                                  .components = kFailing};
@@ -112,7 +112,10 @@ TEST(InProcess, WindowThatCannotBeMadeIsAFailureValue) {
 class TBogus : public tk::TControl {
 public:
     using TControl::TControl;
-    tk::Error Load(const tk::TComponentDesc& desc) override { return CreateHandle(L"NoSuchClass", 0, 0, desc); }
+    using Desc = tk::TEdit::Desc;  // described as an edit is
+    tk::Error Load(const Desc& desc, const tk::TLayout& layout) {
+        return CreateHandle(L"NoSuchClass", 0, 0, {desc.name, desc.bounds, desc.text, -1, nullptr}, layout);
+    }
 };
 class TBogusForm : public tk::TForm {
 public:
@@ -120,7 +123,7 @@ public:
     TBogus* Bogus1 = nullptr;
 };
 const tk::TComponentDesc kBogus[] = {
-    {.name = "Bogus1", .create = tk::Create<&TBogusForm::Bogus1>, .bounds = {8, 8, 75, 25}},
+    tk::Component<&TBogusForm::Bogus1>({.name = "Bogus1", .bounds = {8, 8, 75, 25}}),
 };
 const tk::TFormDesc kBogusForm{.className = "TBogusForm", .caption = "Bogus", .bounds = {0, 0, 100, 50},
                                .components = kBogus};
@@ -149,7 +152,7 @@ TEST(InProcess, AnotherFormsEndLeavesTheLoopRunning) {
 // The box is modal: a timer inside its loop finds it, reads it, closes it.
 struct BoxSearch {
     HWND owner = nullptr, box = nullptr;
-    std::wstring text;
+    std::wstring text, title;
 } search;
 
 BOOL CALLBACK FindBox(HWND w, LPARAM) {
@@ -163,17 +166,23 @@ void CALLBACK CloseBox(HWND, UINT, UINT_PTR id, DWORD) {
     if (!search.box) return;
     KillTimer(nullptr, id);
     search.text = MessageText(search.box);
+    wchar_t title[64] = L"";
+    GetWindowTextW(search.box, title, 64);
+    search.title = title;
     PostMessageW(search.box, WM_COMMAND, IDOK, 0);
 }
 
 TEST(InProcess, FailureShowsABoxOwnedByTheMainWindow) {
     TForm1* main = nullptr;
     ASSERT_FALSE(tk::Application.CreateForm(main));
+    ShowWindow(main->Handle(), SW_SHOWNA);
     search.owner = main->Handle();
     SetTimer(nullptr, 0, 200, CloseBox);
     tk::Application.ShowError(tk::Error("Не удалось открыть окно выбора файла (ошибка 12290)."));
+    ShowWindow(main->Handle(), SW_HIDE);
     ASSERT_TRUE(search.box) << "no box owned by the main window";
     EXPECT_EQ(search.text, L"Не удалось открыть окно выбора файла (ошибка 12290).");
+    EXPECT_EQ(search.title, L"Run  korvane") << "titled as the launcher, not with the system's \"Error\"";
     EXPECT_TRUE(IsWindow(main->Handle()));
 }
 
