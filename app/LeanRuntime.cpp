@@ -71,3 +71,7 @@ void __throw_range_error(const char* what) { Stop(what); }
 void __throw_overflow_error(const char* what) { Stop(what); }
 void __throw_underflow_error(const char* what) { Stop(what); }
 }  // namespace std
+
+// The C runtime's own reports a math error on a console the launcher does
+// not have (and it does no math): 0 leaves each error to the default.
+extern "C" int __cdecl _matherr(struct _exception*) { return 0; }

@@ -43,16 +43,17 @@ set(LAUNCHER_INCLUDES ${PORTABLE_INCLUDES} ${KORVANE_ROOT}/system ${KORVANE_ROOT
     ${KORVANE_ROOT}/resources)
 
 # How the shipped program is compiled and linked, and the in-process tests
-# with it: small (optimised as one whole at the link, in one partition, so
-# the same sources give the same bytes), without exceptions, RTTI or unwind
-# tables (failures travel as values), function-local statics unguarded
-# (each is first reached on the window's thread: what Run's checks use
-# aside is made at start-up), and the C and C++ runtimes linked in.
-set(KORVANE_LEAN_OPTIONS -Os -flto -flto-partition=one -ffunction-sections -fdata-sections
+# with it: small (optimised for size first, and as one whole at the link,
+# in one partition, so the same sources give the same bytes), without
+# exceptions, RTTI or unwind tables (failures travel as values),
+# function-local statics unguarded (each is first reached on the window's
+# thread: what Run's checks use aside is made at start-up), and the C and
+# C++ runtimes linked in.
+set(KORVANE_LEAN_OPTIONS -Oz -flto -flto-partition=one -ffunction-sections -fdata-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>
     $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>
     $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
-set(KORVANE_LEAN_LINK_OPTIONS -Os -flto -flto-partition=one -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+set(KORVANE_LEAN_LINK_OPTIONS -Oz -flto -flto-partition=one -static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 # What is left of the C++ runtime's throwing paths.
 set(LEAN_RUNTIME_SOURCES ${KORVANE_ROOT}/app/LeanRuntime.cpp)
