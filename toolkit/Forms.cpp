@@ -30,10 +30,8 @@ const UINT kAnswerMessage = RegisterWindowMessageW(L"run-korvane.tk.Answer");
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
-// Tab moves through the controls in their z-order, and a control goes
-// below those made before it: so they are made in tab order, a label just
-// before the field it names (screen readers name a field by it), then the
-// rest as listed. Tab orders run 0, 1, 2, ... as the designer numbers them.
+// What a component's description says of its place among the others,
+// whatever its kind.
 const char* NameOf(const TComponentDesc& d) {
     return std::visit([](const auto& kind) { return kind.name; }, d.kind);
 }
@@ -50,6 +48,10 @@ const char* FocusControlOf(const TComponentDesc& d) {
     return label ? label->focusControl : nullptr;
 }
 
+// Tab moves through the controls in their z-order, and a control goes
+// below those made before it: so they are made in tab order, a label just
+// before the field it names (screen readers name a field by it), then the
+// rest as listed. Tab orders run 0, 1, 2, ... as the designer numbers them.
 std::vector<const TComponentDesc*> CreationOrder(std::span<const TComponentDesc> all) {
     std::vector<const TComponentDesc*> order;
     for (int tab = 0;; ++tab) {
