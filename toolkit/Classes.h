@@ -19,6 +19,16 @@ class TForm;
 // An event bound by the description: it calls a method of the form.
 using TNotifyEvent = void (*)(TForm& form, TObject* sender);
 
+// What a component is made for: its form's window; for a control, also the
+// DPI of the layout (the display's times the user's text size), the form's
+// font, and where text is measured.
+struct TLayout {
+    HWND parent;
+    UINT dpi;
+    HFONT font;
+    HDC measuring;
+};
+
 class TComponent : public TObject {
 public:
     explicit TComponent(TForm& owner) : Owner(owner) {}
@@ -30,7 +40,8 @@ public:
 };
 
 // Handler<&TForm1::btnRunClick> calls the form's method with the sender
-// and whatever the event gives besides.
+// and whatever the event gives besides; the field half serves the form's
+// Component<&TForm1::edPath> (Forms.h).
 template <class>
 struct MemberOf;
 template <class C, class T>

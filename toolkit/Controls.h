@@ -6,6 +6,8 @@
 #include "Classes.h"
 #include "Error.h"
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -14,25 +16,6 @@ namespace tk {
 // In 96-DPI units: the toolkit scales them for the window's DPI.
 struct TBounds {
     int left, top, width, height;
-};
-
-struct TFontDesc {
-    const char* name;
-    int height;  // negative: character height in pixels
-    BYTE charset;
-    COLORREF color;
-    BYTE pitch;
-    BYTE quality;
-};
-
-// What a control is laid out for: its form's window, the DPI of the
-// layout (the display's times the user's text size), the form's font, and
-// where text is measured.
-struct TLayout {
-    HWND parent;
-    UINT dpi;
-    HFONT font;
-    HDC measuring;
 };
 
 class TControl : public TComponent {

@@ -3,7 +3,8 @@
 // be made; both list files in detail view.
 #pragma once
 
-#include "Controls.h"
+#include "Classes.h"
+#include "Error.h"
 
 struct IFileDialogEvents;
 
@@ -14,7 +15,7 @@ public:
     // What the dialog lists: files matching pattern, under label; an empty
     // pattern lists every file.
     struct TFileType {
-        const char* label;
+        const char* label = "";
         const char* pattern = "";
     };
     struct Desc {

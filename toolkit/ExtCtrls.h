@@ -2,7 +2,8 @@
 // It starts disabled, and costs nothing then.
 #pragma once
 
-#include "Controls.h"
+#include "Classes.h"
+#include "Error.h"
 
 namespace tk {
 

@@ -374,7 +374,7 @@ int TApplication::ShowMessage(std::string_view text, UINT flags, const TForm* ov
     if (!over) over = MainForm();
     HWND owner = over ? over->Handle() : nullptr;
     const bool shown = owner && IsWindowVisible(owner);
-    if (!title) title = Title.empty() && over ? over->Caption() : Title.c_str();
+    if (!title) title = (Title.empty() && over) ? over->Caption() : Title.c_str();
     return MessageBoxW(shown ? owner : nullptr, Widen(text).c_str(), Widen(title).c_str(),
                        flags | (shown ? 0 : MB_TOPMOST | MB_SETFOREGROUND));
 }

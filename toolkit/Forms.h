@@ -1,5 +1,8 @@
 // The form, made with its components from a description held as data, and
 // the application that runs it. Text is UTF-8, as the form code expects.
+// The kinds of component are in StdCtrls.h (edit, button, label),
+// ExtCtrls.h (timer) and Dialogs.h (open dialog); what controls share is in
+// Controls.h, what every component is in Classes.h.
 #pragma once
 
 #include "Controls.h"

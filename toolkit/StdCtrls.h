@@ -50,6 +50,16 @@ private:
 
 enum class TAlignment : unsigned char { taLeftJustify, taCenter };
 
+// A label's own font, scaled with the layout.
+struct TFontDesc {
+    const char* name;
+    int height;  // negative: character height in pixels, at 96 DPI
+    BYTE charset;
+    COLORREF color;
+    BYTE pitch;
+    BYTE quality;
+};
+
 class TLabel : public TControl {
 public:
     struct Desc {

@@ -105,6 +105,8 @@ TEST(InProcess, WindowThatCannotBeMadeIsAFailureValue) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error.Message().rfind("Не удалось создать окно (ошибка ", 0), 0u) << error.Message();
     EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(tk::Application.Title, "Unmade") << "the box that tells why is titled as the program";
+    tk::Application.Title.clear();  // no main form came of it
 }
 
 // A control the system will not make (no such window class) fails the
@@ -135,6 +137,7 @@ TEST(InProcess, ControlThatCannotBeMadeIsAFailureValue) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error.Message().rfind("Не удалось создать элемент окна Bogus1 (ошибка ", 0), 0u) << error.Message();
     EXPECT_EQ(form, nullptr);
+    tk::Application.Title.clear();  // no main form came of it
 }
 
 // Only the main form's end ends the program's loop; another form's does not.
@@ -148,7 +151,8 @@ TEST(InProcess, AnotherFormsEndLeavesTheLoopRunning) {
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "a quit message was posted";
 }
 
-// Without the hook the report is a message box owned by the main window.
+// Without the hook the report is a message box owned by the main window
+// while it is shown, titled as the launcher.
 // The box is modal: a timer inside its loop finds it, reads it, closes it.
 struct BoxSearch {
     HWND owner = nullptr, box = nullptr;
