@@ -17,8 +17,7 @@
 // It runs in the network lane only (tests/wine/network-lane.sh): there
 // 10.77.0.0/24 is the PC's own network, where nobody answers.
 #include "Driver.h"
-
-#include <iphlpapi.h>
+#include "PcNetworks.h"
 
 #include <gtest/gtest.h>
 
@@ -308,16 +307,9 @@ bool Names(const std::wstring& text, const std::wstring& address) {
 
 // Inside the network lane: the PC holds 10.77.0.1/24.
 bool InNetworkLane() {
-    ULONG size = 0;
-    GetIpAddrTable(nullptr, &size, FALSE);
-    std::vector<char> buffer(size + 1024);
-    size = ULONG(buffer.size());
-    if (GetIpAddrTable(reinterpret_cast<MIB_IPADDRTABLE*>(buffer.data()), &size, FALSE) != NO_ERROR) return false;
-    const auto* table = reinterpret_cast<const MIB_IPADDRTABLE*>(buffer.data());
-    for (DWORD i = 0; i < table->dwNumEntries; ++i)
-        if (table->table[i].dwAddr == inet_addr("10.77.0.1") && table->table[i].dwMask == inet_addr("255.255.255.0"))
-            return true;
-    return false;
+    const std::pair<DWORD, DWORD> lane{inet_addr("10.77.0.1"), inet_addr("255.255.255.0")};
+    const auto networks = PcNetworks();
+    return std::find(networks.begin(), networks.end(), lane) != networks.end();
 }
 
 // Fresh addresses for every console of a run: nothing an earlier session

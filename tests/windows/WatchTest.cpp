@@ -3,8 +3,7 @@
 // tells the player when the console was not reached and ends the
 // ps2clients it started that can serve no more, and only those.
 #include "Driver.h"
-
-#include <iphlpapi.h>
+#include "PcNetworks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +21,6 @@ constexpr DWORD kDeadlineMs = 15000;  // the launcher's, counted from ps2client'
 // A loopback address of this build's own (KORVANE_LOOPBACK: the first
 // three numbers), host being the last number.
 std::wstring At(int host) { return EnvOr(L"KORVANE_LOOPBACK", L"127.0.99") + L"." + std::to_wstring(host); }
-
-// This PC's IPv4 networks as the system lists them: address and mask, in
-// network order.
-std::vector<std::pair<DWORD, DWORD>> PcNetworks() {
-    std::vector<std::pair<DWORD, DWORD>> networks;
-    ULONG size = 0;
-    GetIpAddrTable(nullptr, &size, FALSE);
-    std::vector<char> buffer(size + 1024);
-    size = ULONG(buffer.size());
-    if (GetIpAddrTable(reinterpret_cast<MIB_IPADDRTABLE*>(buffer.data()), &size, FALSE) != NO_ERROR) return networks;
-    const auto* table = reinterpret_cast<const MIB_IPADDRTABLE*>(buffer.data());
-    for (DWORD i = 0; i < table->dwNumEntries; ++i)
-        networks.emplace_back(table->table[i].dwAddr, table->table[i].dwMask);
-    return networks;
-}
 
 // This PC's first network beyond loopback, as the launcher names it (the
 // addresses it holds: от 192.168.1.0 до 192.168.1.255); empty where it has
