@@ -43,13 +43,17 @@ void Walk(std::vector<std::string_view>& parts, std::string_view path) {
     }
 }
 
-}  // namespace
-
-std::string_view DropBlanks(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+// text without the characters dropped(c) says so at either end.
+template <class Dropped>
+std::string_view DropAround(std::string_view text, Dropped dropped) {
+    while (!text.empty() && dropped(text.front())) text.remove_prefix(1);
+    while (!text.empty() && dropped(text.back())) text.remove_suffix(1);
     return text;
 }
+
+}  // namespace
+
+std::string_view DropBlanks(std::string_view text) { return DropAround(text, IsSpace); }
 
 Address CheckAddress(std::string_view typed) {
     const std::string_view text = DropBlanks(typed);
@@ -80,10 +84,7 @@ Address CheckAddress(std::string_view typed) {
 }
 
 std::string_view TakePath(std::string_view typed) {
-    auto dropped = [](char c) { return c == '"' || IsSpace(c); };
-    while (!typed.empty() && dropped(typed.front())) typed.remove_prefix(1);
-    while (!typed.empty() && dropped(typed.back())) typed.remove_suffix(1);
-    return typed;
+    return DropAround(typed, [](char c) { return c == '"' || IsSpace(c); });
 }
 
 bool MayNameFile(std::string_view path) { return path.find('"') == std::string_view::npos; }
